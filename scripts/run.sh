@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds kelto and runs it on a ready sample: a folder with standard.nam and a file to view.
+# The name and the page keys are fed on standard input, and the texts shown on standard output.
+# Usage: scripts/run.sh [FILE]   (default: a sample of 1,059 bytes)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+scripts/setup-debian.sh
+scripts/build.sh build
+
+sample=build/sample
+mkdir -p "$sample"
+touch "$sample/standard.nam"
+if [[ $# -ge 1 ]]; then
+  cp -- "$1" "$sample/viewed.bin"
+else
+  # Every byte value four times, then a text: something to see on the first two pages.
+  { for i in $(seq 0 255); do printf "\\$(printf %03o "$i")%.0s" 1 2 3 4; done
+    printf 'kelto shows the bits of every byte.'; } >"$sample/viewed.bin"
+fi
+cd "$sample"
+# The file name, then one key for each of the 58 pages.
+{ printf 'viewed.bin\r\n'; printf ' %.0s' $(seq 57); } | ../kelto | cat

@@ -1,0 +1,127 @@
+// The one screen of the program: the text grid, the 640 × 350 canvas, the palette and the
+// cursor. The presenters read it from the device thread while the program thread writes it, so
+// every cell and pixel is a relaxed atomic: a presenter may see a half-drawn page, as a real
+// display would, but never a data race.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace kelto {
+
+inline constexpr int kTextMode = 0;
+inline constexpr int kGraphicsMode = 9;
+
+inline constexpr int kCanvasWidth = 640;
+inline constexpr int kCanvasHeight = 350;
+inline constexpr int kCellWidth = 8;
+inline constexpr int kCellHeight = 14;
+inline constexpr int kMaxColumns = 80;
+inline constexpr int kMaxRows = 50;
+
+inline constexpr uint8_t kTextAttribute = 0x07;  // light grey on black
+inline constexpr uint8_t kTextColour = 15;       // mode 9: white characters
+inline constexpr uint8_t kBackgroundColour = 0;  // mode 9: on black
+
+// The EGA default palette of mode 9, as six-bit colour values (bits 0-2 add two thirds of
+// blue, green, red; bits 3-5 one third each).
+// clang-format off
+inline constexpr std::array<uint8_t, 16> kDefaultPalette = {
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+    0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+// clang-format on
+
+// The cursor shape as scan lines of a character cell; start above end hides nothing.
+struct CursorShape {
+  uint8_t start = 6;
+  uint8_t end = 7;
+  constexpr bool operator==(const CursorShape&) const = default;
+};
+
+// The text screen found at start, to be set again at the end.
+struct StartMode {
+  int mode = kTextMode;
+  uint8_t columns = 80;
+  uint8_t rows = 25;
+  CursorShape cursor;
+};
+
+// The 640 × 350 colour numbers of mode 9.
+class Canvas {
+ public:
+  // The caller has checked the point; a store of one byte, nothing else.
+  void Set(int x, int y, uint8_t colour) {
+    pixels_[Index(x, y)].store(colour, std::memory_order_relaxed);
+  }
+  uint8_t Get(int x, int y) const { return pixels_[Index(x, y)].load(std::memory_order_relaxed); }
+  void FillRows(int first_y, int last_y, uint8_t colour);
+  void Fill(uint8_t colour) { FillRows(0, kCanvasHeight - 1, colour); }
+  // Moves pixel rows [first_y, last_y] up by `by` rows; the vacated rows are not touched.
+  void MoveRowsUp(int first_y, int last_y, int by);
+
+ private:
+  static int Index(int x, int y) { return y * kCanvasWidth + x; }
+  std::array<std::atomic<uint8_t>, kCanvasWidth * kCanvasHeight> pixels_{};
+};
+
+// A text cell: the character code and its attribute.
+struct TextCell {
+  uint8_t character = ' ';
+  uint8_t attribute = kTextAttribute;
+  constexpr bool operator==(const TextCell&) const = default;
+};
+
+class TextGrid {
+ public:
+  TextGrid() { Fill(1, kMaxRows, {}); }
+  void Set(int row, int column, TextCell cell) {
+    cells_[Index(row, column)].store(Pack(cell), std::memory_order_relaxed);
+  }
+  TextCell Get(int row, int column) const {
+    const uint16_t packed = cells_[Index(row, column)].load(std::memory_order_relaxed);
+    return {static_cast<uint8_t>(packed & 0xFF), static_cast<uint8_t>(packed >> 8)};
+  }
+  void Fill(int first_row, int last_row, TextCell cell);
+  // Moves rows [first_row + 1, last_row] to [first_row, last_row - 1]; last_row is not touched.
+  void MoveRowsUp(int first_row, int last_row);
+
+ private:
+  static int Index(int row, int column) { return (row - 1) * kMaxColumns + (column - 1); }
+  static uint16_t Pack(TextCell cell) {
+    return static_cast<uint16_t>(cell.character | (cell.attribute << 8));
+  }
+  std::array<std::atomic<uint16_t>, kMaxColumns * kMaxRows> cells_{};
+};
+
+struct DisplayState {
+  int mode = kTextMode;
+  uint8_t columns = 80;
+  uint8_t rows = 25;
+  uint8_t cell_height = kCellHeight;  // pixel rows of a text row in mode 9
+  uint8_t cursor_row = 1;
+  uint8_t cursor_column = 1;  // may be columns + 1: the deferred wrap
+  uint8_t window_top = 1;
+  uint8_t window_bottom = 24;
+  uint8_t text_attribute = kTextAttribute;
+  uint8_t text_colour = kTextColour;
+  uint8_t background_colour = kBackgroundColour;
+  std::array<uint8_t, 16> palette = kDefaultPalette;
+  uint8_t border = 0;
+  bool function_key_line = false;
+  bool can_show_graphics = true;  // an EGA or VGA colour display is there for mode 9
+  bool cursor_visible = true;
+  CursorShape cursor_shape;
+  StartMode start_mode;
+
+  TextGrid text;  // the characters of mode 0, and of mode 9 as drawn into the canvas
+  Canvas canvas;
+
+  // Set after every change that a presenter shows; the presenter takes it with an exchange.
+  // A plain store, so that marking a pixel costs no more than drawing it.
+  std::atomic<bool> changed{false};
+  // Beeps sounded so far; a presenter rings the bell when it grows.
+  std::atomic<uint32_t> beeps{0};
+};
+
+}  // namespace kelto

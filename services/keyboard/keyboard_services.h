@@ -1,0 +1,67 @@
+// The keyboard side of the run time: ReadKey, StatementCheck and the KeyPoll that takes the
+// keyboard hook's requests at the safe points, and the keyboard read of the line input.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "services/int16.h"
+#include "services/keyboard/keyboard_state.h"
+#include "services/program_ends.h"
+#include "services/standard_streams.h"
+#include "services/values.h"
+
+namespace kelto {
+
+class KeyboardServices {
+ public:
+  // is_file_open answers whether a file number is open, for ReadKey's file argument.
+  KeyboardServices(KeyboardState& state, StandardStreams& streams, ProgramEnds& ends,
+                   std::function<bool(int)> is_file_open)
+      : state_(state), streams_(streams), ends_(ends), is_file_open_(std::move(is_file_open)) {}
+
+  // Set once at start-up: keys come from standard input, byte by byte.
+  void SetInputRedirected(bool redirected) { input_redirected_ = redirected; }
+  bool input_redirected() const { return input_redirected_; }
+
+  CountedString ReadKey(Int16 count, Int16 file);
+
+  // The quiet path, taken tens of thousands of times a page, is a few loads and no call out.
+  void StatementCheck() {
+    KeyPoll();
+    if (state_.break_flag) {
+      state_.break_flag = false;
+      ends_.BreakEnd();
+    }
+  }
+
+  void KeyPoll() {
+    if (!state_.hook_installed.load(std::memory_order_relaxed)) InstallHook();
+    if (state_.pending.load(std::memory_order_relaxed) == 0 && !state_.paused) return;
+    TakeRequests();
+  }
+
+  // The keyboard read. A key is taken from the waiting key or the key buffer; nothing when
+  // none is there.
+  std::optional<Key> TakeKey();
+  // Sleeps until a key is there. With poll_between, runs KeyPoll and acts on a break as
+  // StatementCheck does while it waits (the line input's wait).
+  Key WaitForKey(bool poll_between);
+  void FlushTypeAhead();
+  void RemoveHook() { state_.hook_installed.store(false, std::memory_order_relaxed); }
+
+  KeyboardState& state() { return state_; }
+
+ private:
+  void InstallHook() { state_.hook_installed.store(true, std::memory_order_relaxed); }
+  void TakeRequests();
+  bool TakePending() { return state_.pending.exchange(0, std::memory_order_acquire) != 0; }
+
+  KeyboardState& state_;
+  StandardStreams& streams_;
+  ProgramEnds& ends_;
+  std::function<bool(int)> is_file_open_;
+  bool input_redirected_ = false;
+};
+
+}  // namespace kelto

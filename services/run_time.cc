@@ -1,0 +1,45 @@
+#include "services/run_time.h"
+
+#include <new>
+
+#include "services/errors/program_end.h"
+
+namespace kelto {
+
+RunTime::RunTime(StandardStreams& streams)
+    : streams_(streams),
+      display_(display_state_),
+      life_(error_state_, display_, keyboard_, files_, console_),
+      keyboard_(keyboard_state_, streams, life_,
+                [this](int number) { return files_.IsOpen(number); }),
+      console_(streams, display_, keyboard_),
+      line_input_(display_, keyboard_, console_, streams, life_),
+      arithmetic_(MakeFloatingPoint(FloatingPointKind::kHardware)) {}
+
+int RunTime::Run(const StartupFacts& facts, const std::function<void()>& main_flow) {
+  try {
+    Handler next = main_flow;
+    try {
+      arithmetic_ = life_.Startup(facts, streams_);
+    } catch (const RunError& error) {
+      next = life_.RaiseError(error);  // never trapped: no handler is armed yet
+    }
+    for (;;) {
+      // The main flow and its handlers never return; should one, that is the normal end.
+      // An error abandons whatever was running, and the stack is back at the main flow's
+      // level here, where the trap passes control to the handler.
+      try {
+        next();
+        EndProgram();
+      } catch (const RunError& error) {
+        next = life_.RaiseError(error);
+      } catch (const std::bad_alloc&) {
+        next = life_.RaiseError(RunError(ErrorNumber::kOutOfMemory));
+      }
+    }
+  } catch (const ProgramEnd& end) {
+    return end.exit_code;
+  }
+}
+
+}  // namespace kelto

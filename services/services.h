@@ -1,0 +1,83 @@
+// The contract between the viewer and the run-time services: every operation the viewer may
+// call, with its arguments in the order the viewer passes them. Each either completes or throws
+// a RunError before it returns; none hands back a status.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+
+#include "services/floating_point.h"
+#include "services/int16.h"
+#include "services/run_error.h"
+#include "services/values.h"
+
+namespace kelto {
+
+// Where a step of the viewer stands, for the error report: a segment and an offset, each shown
+// as four hexadecimal digits. Each step passes its own fixed value to StatementCheck.
+struct CodeLocation {
+  uint16_t segment = 0;
+  uint16_t offset = 0;
+  constexpr bool operator==(const CodeLocation&) const = default;
+};
+
+// A step of the main flow to which control passes when a trapped error occurs. It runs at the
+// main flow's own level: whatever operation was running when the error came is abandoned.
+using Handler = std::function<void()>;
+
+// The flag bits and type codes of an input format record (bytes 0-1 item count + 1, low byte
+// first; byte 2 flags; then one type code per item).
+namespace input_format {
+inline constexpr uint8_t kNoQuestionMark = 0x01;
+inline constexpr uint8_t kNoLineEnd = 0x02;
+inline constexpr uint8_t kString = 3;
+}  // namespace input_format
+
+class Services {
+ public:
+  virtual ~Services() = default;
+
+  // Display.
+  // Codes -1 and 0 clear text and canvas, 1 the canvas, 2 the text window; others: error 5.
+  virtual void ClearScreen(Int16 code) = 0;
+  // An absent row or column keeps its current value; one out of range is error 5.
+  virtual void LocateCursor(std::optional<Int16> row, std::optional<Int16> column) = 0;
+  // The text at the cursor, moved to a new line first when it does not fit, then a line end.
+  virtual void PrintText(const CountedString& text) = 0;
+  virtual void SetScreenMode(Int16 mode) = 0;
+  // Error 5 in the text mode; colours above 15 draw as 15; points off the canvas are dropped.
+  virtual void SetPixel(Int16 x, Int16 y, Int16 colour) = 0;
+
+  // Keyboard. File 0 or any number whose low byte is FFh means the keyboard.
+  virtual CountedString ReadKey(Int16 count, Int16 file) = 0;
+  // Takes any request that the keyboard hook has left; a break ends the program here and does
+  // not return. `where` is the step about to run, named in a report of an error it raises.
+  virtual void StatementCheck(CodeLocation where) = 0;
+
+  // Files. The mode word's low byte is the mode code (1 input, 32 binary); record length -1
+  // is the default.
+  virtual void OpenFile(const CountedString& name, Int16 file_number, Int16 record_length,
+                        Int16 mode_word) = 0;
+  // Reads at a 1-based byte position into target; size 0 reads as many bytes as the target is
+  // long. Bytes at or past the end of the file arrive as code 0 and the target keeps its length.
+  virtual void ReadAt(Int16 file_number, int32_t position, CountedString& target, Int16 size) = 0;
+  // An empty list closes every open file.
+  virtual void CloseAllFiles(std::span<const Int16> file_numbers) = 0;
+
+  // Errors and the end.
+  // Arming again with the same handler changes nothing else.
+  virtual void ArmErrorTrap(Handler handler) = 0;
+  [[noreturn]] virtual void EndProgram() = 0;
+
+  // Line input: shows the prompt, edits one line and stores it into target only once an answer
+  // fits the format (a record of input_format bytes).
+  virtual void InputLine(const CountedString& prompt, std::span<const uint8_t> format,
+                         CountedString& target) = 0;
+
+  // The single-precision arithmetic chosen at start-up.
+  virtual const FloatingPoint& Arithmetic() const = 0;
+};
+
+}  // namespace kelto

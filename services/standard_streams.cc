@@ -1,0 +1,60 @@
+#include "services/standard_streams.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kelto {
+namespace {
+
+bool CarriesData(int fd) {
+  struct stat status;
+  if (fstat(fd, &status) != 0) return false;  // a closed stream counts as the console
+  return S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+}
+
+// Larger output is written at once rather than held.
+constexpr size_t kOutputChunk = 4096;
+
+}  // namespace
+
+ProcessStandardStreams::ProcessStandardStreams(int input_fd, int output_fd)
+    : input_fd_(input_fd),
+      output_fd_(output_fd),
+      input_redirected_(CarriesData(input_fd)),
+      output_redirected_(CarriesData(output_fd)) {}
+
+ProcessStandardStreams::~ProcessStandardStreams() {
+  FlushOutput();
+}
+
+std::optional<uint8_t> ProcessStandardStreams::ReadInputByte() {
+  FlushOutput();
+  for (;;) {
+    unsigned char byte;
+    const ssize_t count = read(input_fd_, &byte, 1);
+    if (count == 1) return byte;
+    if (count < 0 && errno == EINTR) continue;
+    return std::nullopt;  // the end, or an input that can no longer be read
+  }
+}
+
+void ProcessStandardStreams::WriteOutput(std::string_view bytes) {
+  pending_output_.append(bytes);
+  if (pending_output_.size() >= kOutputChunk) FlushOutput();
+}
+
+void ProcessStandardStreams::FlushOutput() {
+  size_t written = 0;
+  while (written < pending_output_.size()) {
+    const ssize_t count =
+        write(output_fd_, pending_output_.data() + written, pending_output_.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;  // nobody reads it any more: what is left cannot be delivered
+    written += static_cast<size_t>(count);
+  }
+  pending_output_.clear();
+}
+
+}  // namespace kelto
