@@ -1,0 +1,128 @@
+#include "tests/program_run.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+namespace kelto::testing {
+namespace {
+
+std::string ReadWhole(const std::filesystem::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(stream), {});
+}
+
+}  // namespace
+
+TemporaryDirectory::TemporaryDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kelto-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TemporaryDirectory::~TemporaryDirectory() {
+  std::error_code ignored;
+  // Make everything removable again, whatever a test made read-only.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
+    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+  }
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path TemporaryDirectory::Write(const std::string& name,
+                                                const std::string& bytes) const {
+  const std::filesystem::path file = path_ / name;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << bytes;
+  return file;
+}
+
+std::string TemporaryDirectory::Read(const std::string& name) const {
+  return ReadWhole(path_ / name);
+}
+
+std::filesystem::path ProgramPath() {
+  if (const char* path = std::getenv("KELTO_PROGRAM")) return path;
+  return KELTO_PROGRAM_PATH;
+}
+
+ProgramResult RunProgram(const std::filesystem::path& directory, const std::string& input,
+                         const ProgramOptions& options) {
+  TemporaryDirectory streams;
+  const std::filesystem::path input_path = streams.Write("stdin", input);
+  const std::filesystem::path output_path = streams.path() / "stdout";
+  const std::filesystem::path errors_path = streams.path() / "stderr";
+
+  int input_pipe[2] = {-1, -1};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (options.input_from_pipe) {
+    if (pipe(input_pipe) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_adddup2(&actions, input_pipe[0], 0);
+    posix_spawn_file_actions_addclose(&actions, input_pipe[1]);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, input_path.c_str(), O_RDONLY, 0);
+  }
+  posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+
+  const std::string program = ProgramPath().string();
+  std::vector<std::string> arguments = {program};
+  arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C"};
+  // Sanitizer settings of the build under test reach the program too.
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name))
+      environment.push_back(std::string(name) + "=" + value);
+  }
+  environment.insert(environment.end(), options.environment.begin(), options.environment.end());
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  pid_t pid;
+  const int spawned =
+      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::runtime_error("cannot start " + program);
+  if (options.input_from_pipe) {
+    close(input_pipe[0]);
+    size_t written = 0;
+    while (written < input.size()) {
+      const ssize_t count = write(input_pipe[1], input.data() + written, input.size() - written);
+      if (count <= 0) break;  // the program stopped reading
+      written += static_cast<size_t>(count);
+    }
+    close(input_pipe[1]);
+  }
+
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ProgramResult result;
+  result.output = ReadWhole(output_path);
+  result.errors = ReadWhole(errors_path);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+std::string NameAndKeys(const std::string& name, int keys) {
+  return name + "\r" + std::string(static_cast<size_t>(keys), ' ');
+}
+
+}  // namespace kelto::testing

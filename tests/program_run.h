@@ -1,0 +1,52 @@
+// Runs the real kelto binary in a folder of its own, with standard input from a byte string
+// and standard output captured, for the end-to-end tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kelto::testing {
+
+struct ProgramResult {
+  std::string output;  // everything written to standard output
+  std::string errors;  // everything written to standard error
+  int exit_code = -1;  // or 128 + the signal that ended it
+};
+
+// A temporary directory, removed again with everything in it.
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory();
+  ~TemporaryDirectory();
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // Writes a file below the directory and returns its path.
+  std::filesystem::path Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The path of the program under test, as the build passes it in.
+std::filesystem::path ProgramPath();
+
+struct ProgramOptions {
+  std::vector<std::string> arguments = {};
+  std::vector<std::string> environment = {};  // NAME=value entries added to a minimal environment
+  // Standard input: a regular file with these bytes (redirected), unless from_pipe is set.
+  bool input_from_pipe = false;
+};
+
+// Runs the program in `directory` with `input` on standard input (a file, so redirected) and
+// standard output into a file (redirected too), and waits for it to end.
+ProgramResult RunProgram(const std::filesystem::path& directory, const std::string& input,
+                         const ProgramOptions& options = {});
+
+// The input that answers the prompt with `name` and then strikes `keys` page keys.
+std::string NameAndKeys(const std::string& name, int keys);
+
+}  // namespace kelto::testing
