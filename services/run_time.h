@@ -66,6 +66,7 @@ class RunTime final : public Services {
   DisplayState& display_state() { return display_state_; }
   KeyboardState& keyboard_state() { return keyboard_state_; }
   ErrorState& error_state() { return error_state_; }
+  FileServices& files() { return files_; }
   ProgramLife& life() { return life_; }
 
  private:

@@ -1,0 +1,117 @@
+#include "viewer/block_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "viewer/fake_services.h"
+
+namespace kelto {
+namespace {
+
+// Draws `bytes` (572 of them) as one page and returns the services that saw it.
+std::unique_ptr<FakeServices> Draw(const std::vector<uint8_t>& bytes, ViewerState& state) {
+  auto services = std::make_unique<FakeServices>();
+  for (int16_t i = 1; i <= 572; ++i) {
+    state.cell_values[i] = static_cast<float>(bytes[static_cast<size_t>(i - 1)]);
+  }
+  BlockRenderer(*services, state);
+  return services;
+}
+
+// The picture a page should be: byte i (1-based) on line (i - 1) / 11, the first line drawn
+// over by the second; bit 7 at the left; colour 1 for a 0 bit and 0 for a 1 bit.
+std::vector<uint8_t> ExpectedCanvas(const std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> canvas(640 * 350, 0);
+  for (int i = 1; i <= 572; ++i) {
+    const int line = (i - 1) / 11;
+    const int top = line == 0 ? 1 : 1 + 4 * (line - 1);
+    const int pen_x = 10 + 24 * ((i - 1) % 11);
+    for (int bit = 0; bit < 8; ++bit) {
+      const uint8_t colour = ((bytes[static_cast<size_t>(i - 1)] >> bit) & 1) != 0 ? 0 : 1;
+      for (int x = pen_x + 24 - 3 * bit; x <= pen_x + 26 - 3 * bit; ++x) {
+        for (int y = top; y < top + 4; ++y) canvas[static_cast<size_t>(y * 640 + x)] = colour;
+      }
+    }
+  }
+  return canvas;
+}
+
+std::vector<uint8_t> CanvasOf(const FakeServices& services) {
+  std::vector<uint8_t> canvas;
+  for (int y = 0; y < 350; ++y) {
+    for (int x = 0; x < 640; ++x) canvas.push_back(services.screen_.canvas.Get(x, y));
+  }
+  return canvas;
+}
+
+TEST(BlockRenderer, DrawsEveryVisibleBitInItsCell) {
+  std::mt19937 random(11);
+  std::vector<uint8_t> bytes(572);
+  for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
+  ViewerState state;
+  const auto services = Draw(bytes, state);
+  EXPECT_EQ(CanvasOf(*services), ExpectedCanvas(bytes));
+  EXPECT_EQ(services->screen_.mode, 9);
+}
+
+TEST(BlockRenderer, ZeroBlockCoversExactlyItsArea) {
+  ViewerState state;
+  const auto services = Draw(std::vector<uint8_t>(572, 0), state);
+  for (int y = 0; y < 350; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const bool inside = x >= 13 && x <= 276 && y >= 1 && y <= 204;
+      ASSERT_EQ(services->screen_.canvas.Get(x, y), inside ? 1 : 0) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(state.pen_x.value(), 10);
+  EXPECT_EQ(state.pen_y.value(), 205);
+}
+
+TEST(BlockRenderer, SecondLineCoversTheFirst) {
+  std::vector<uint8_t> bytes(572, 0);
+  for (size_t i = 0; i < 11; ++i) bytes[i] = 0xFF;  // the first line: all black if it showed
+  ViewerState state;
+  const auto services = Draw(bytes, state);
+  for (int x = 13; x <= 276; ++x) ASSERT_EQ(services->screen_.canvas.Get(x, 1), 1) << x;
+}
+
+TEST(BlockRenderer, LowestBitIsDrawnAtTheRight) {
+  std::vector<uint8_t> bytes(572, 0);
+  bytes[11] = 1;    // byte 12: the first on the screen, at PenX 10
+  bytes[12] = 128;  // byte 13, at PenX 34
+  ViewerState state;
+  const auto services = Draw(bytes, state);
+  const Canvas& canvas = services->screen_.canvas;
+  for (int x = 13; x <= 36; ++x) EXPECT_EQ(canvas.Get(x, 2), x >= 34 ? 0 : 1) << x;
+  for (int x = 37; x <= 60; ++x) EXPECT_EQ(canvas.Get(x, 2), x <= 39 ? 0 : 1) << x;
+}
+
+TEST(BlockRenderer, ConsumesTheValuesAndChecksBeforeEveryPixel) {
+  std::vector<uint8_t> bytes(572, 0xA5);
+  ViewerState state;
+  state.cell_values[0] = 7.0f;
+  const auto services = Draw(bytes, state);
+  for (int16_t i = 1; i <= 572; ++i) ASSERT_EQ(state.cell_values[i], 0.0f) << i;
+  EXPECT_EQ(state.cell_values[0], 7.0f);
+  EXPECT_EQ(services->pixels_, 572 * 8 * 12);
+  EXPECT_EQ(services->unchecked_calls_, 0);
+  // Steps 1 and 2, the byte loop, then per byte: its bit loop, advance and wrap; per cell:
+  // bit value, colour, twelve pixels and the halving.
+  EXPECT_EQ(services->checks_, 3 + 572 * (3 + 8 * (2 + 12 + 1)));
+}
+
+TEST(BlockRenderer, LaterPagesFindTheModeSetAlready) {
+  ViewerState state;
+  const auto services = Draw(std::vector<uint8_t>(572, 0), state);
+  for (int16_t i = 1; i <= 572; ++i) state.cell_values[i] = 255.0f;
+  services->ClearScreen(-1);
+  BlockRenderer(*services, state);
+  for (int y = 0; y < 350; ++y) {
+    for (int x = 0; x < 640; ++x) ASSERT_EQ(services->screen_.canvas.Get(x, y), 0);
+  }
+  EXPECT_EQ(std::count(services->log_.begin(), services->log_.end(), "SetScreenMode 9"), 2);
+}
+
+}  // namespace
+}  // namespace kelto
