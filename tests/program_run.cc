@@ -78,8 +78,15 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const std::stri
                                    0644);
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
 
-  const std::string program = ProgramPath().string();
+  std::string program = ProgramPath().string();
   std::vector<std::string> arguments = {program};
+  if (options.stack_limit_kib > 0) {
+    // The shell sets the limit and then becomes the program.
+    arguments = {"/bin/sh", "-c",
+                 "ulimit -s " + std::to_string(options.stack_limit_kib) + " && exec \"$0\" \"$@\"",
+                 program};
+    program = "/bin/sh";
+  }
   arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());

@@ -39,6 +39,8 @@ struct ProgramOptions {
   std::vector<std::string> environment = {};  // NAME=value entries added to a minimal environment
   // Standard input: a regular file with these bytes (redirected), unless from_pipe is set.
   bool input_from_pipe = false;
+  // The soft stack limit in KiB set for the program (0: as inherited).
+  int stack_limit_kib = 0;
 };
 
 // Runs the program in `directory` with `input` on standard input (a file, so redirected) and

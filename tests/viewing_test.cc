@@ -116,6 +116,12 @@ TEST_F(ViewingTest, PipedInputIsReadByteByByte) {
   EXPECT_EQ(result.output, kStartLine + Prompted("data.bin") + Pages(58) + kEndOfFile);
 }
 
+TEST_F(ViewingTest, TooSmallAStackFailsInTheLowestLayer) {
+  const ProgramResult result = View(NameAndKeys("", 0), {.stack_limit_kib = 48});
+  EXPECT_EQ(result.output, "\r\nrun-time error R6000\r\n- stack overflow\r\n");
+  EXPECT_EQ(result.exit_code, 255);
+}
+
 TEST(CommandLine, HelpVersionAndBadOptions) {
   TemporaryDirectory folder;
   const ProgramResult help = RunProgram(folder.path(), "", {.arguments = {"--help"}});
