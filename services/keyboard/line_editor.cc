@@ -60,7 +60,7 @@ std::string LineEditor::Edit(EditKeySource& keys) {
     const std::optional<EditKey> key = keys.NextKey();
     display_.SetCursorVisible(false, screen.cursor_shape);
     if (!key) {
-      PutTypedGroup();
+      // Characters still in the typed group never reached the answer.
       MoveTo(line_.size());
       Raise(ErrorNumber::kInputPastEndOfFile);
     }

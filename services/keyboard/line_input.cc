@@ -1,5 +1,6 @@
 #include "services/keyboard/line_input.h"
 
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -33,9 +34,15 @@ class RedirectedKeySource final : public EditKeySource {
 class KeyboardKeySource final : public EditKeySource {
  public:
   explicit KeyboardKeySource(KeyboardServices& keyboard) : keyboard_(keyboard) {}
+  // The non-waiting check: a key taken from the buffer becomes the waiting key, unless the
+  // keyboard read does not know it, in which case it is lost and no key is reported.
   bool KeyWaiting() override {
     KeyboardState& state = keyboard_.state();
-    return state.waiting_key.has_value() || !state.buffer.Empty();
+    if (state.waiting_key) return true;
+    const std::optional<Key> key = state.buffer.Pop();
+    if (!key || !ClassifyKey(*key)) return false;
+    state.waiting_key = key;
+    return true;
   }
   std::optional<EditKey> NextKey() override {
     for (;;) {
@@ -100,6 +107,9 @@ void LineInput::InputLine(const CountedString& prompt, std::span<const uint8_t> 
     } catch (const RunError& error) {
       // Taken here, not by the error trap.
       conversion_error = error;
+      fits = false;
+    } catch (const std::bad_alloc&) {
+      conversion_error = RunError(ErrorNumber::kOutOfStringSpace);
       fits = false;
     }
     if (fits) break;

@@ -1,0 +1,48 @@
+// The file-name prompt of the real program with redirected input and output.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/program_run.h"
+
+namespace kelto::testing {
+namespace {
+
+constexpr char kStartLine[] = "Hit CTRL + C at any time to Quit!\r\n";
+constexpr char kEndOfFile[] = "End of File!!\r\n";
+
+std::string Pages(int count) {
+  std::string pages;
+  for (int i = 0; i < count; ++i) pages += "Press any key to Continue: \r\n";
+  return pages;
+}
+
+class LineInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.Write("standard.nam", "");
+    folder_.Write("data.bin", "abc");
+  }
+  TemporaryDirectory folder_;
+};
+
+TEST_F(LineInputTest, NameWithACommaIsAskedForAgain) {
+  // The LF after the first answer is the first key of the second one (Ctrl+Enter: nothing).
+  const ProgramResult result =
+      RunProgram(folder_.path(), "data,bin\r\n" + NameAndKeys("data.bin", 58));
+  EXPECT_EQ(result.output, std::string(kStartLine) + "Enter File Name: data,bin\r\n" + "\r\n" +
+                               "Redo from start\r\n" + "Enter File Name: data.bin\r\n" + Pages(58) +
+                               kEndOfFile);
+  EXPECT_EQ(result.exit_code, 0);
+}
+
+TEST_F(LineInputTest, QuotedNameKeepsItsCommaAndBlanks) {
+  folder_.Write(" a,b ", "xyz");
+  const ProgramResult result = RunProgram(folder_.path(), NameAndKeys("\" a,b \"", 58));
+  EXPECT_EQ(result.output,
+            std::string(kStartLine) + "Enter File Name: \" a,b \"\r\n" + Pages(58) + kEndOfFile);
+  EXPECT_EQ(folder_.Read(" a,b "), "xyz");  // viewed, not created anew
+}
+
+}  // namespace
+}  // namespace kelto::testing
