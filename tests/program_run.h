@@ -39,6 +39,8 @@ struct ProgramOptions {
   std::vector<std::string> environment = {};  // NAME=value entries added to a minimal environment
   // Standard input: a regular file with these bytes (redirected), unless from_pipe is set.
   bool input_from_pipe = false;
+  // Standard output on /dev/null, which counts as the console (the output is then empty).
+  bool output_to_null = false;
 };
 
 // Runs the program in `directory` with `input` on standard input (a file, so redirected) and
