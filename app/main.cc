@@ -3,9 +3,13 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/options.h"
+#include "host/screenshots.h"
 #include "services/errors/error_report.h"
 #include "services/errors/startup_facts.h"
 #include "services/run_time.h"
@@ -16,38 +20,33 @@ extern char** environ;
 
 namespace {
 
-constexpr char kUsage[] =
-    "Usage: kelto [OPTION]...\n"
-    "Shows the raw bytes of a file as a picture of their bits, one block of 572 bytes a page.\n"
-    "It asks for the file name; a file named standard.nam must be in the current directory.\n"
-    "\n"
-    "  --display=none  no device: the screen exists only in memory (the only one built yet)\n"
-    "  --help          show this help and exit\n"
-    "  --version       show the version and exit\n"
-    "\n"
-    "With standard input redirected, the name and the page keys are read from it; with\n"
-    "standard output redirected, the texts are written to it as lines ending in CR LF.\n";
-
 constexpr int kUsageExitCode = 2;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view option = argv[i];
-    if (option == "--help") {
-      std::fputs(kUsage, stdout);
+  // The whole command line is checked before anything else happens.
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : argc), argv + argc);
+  kelto::Options options;
+  try {
+    options = kelto::ParseOptions(arguments);
+    if (options.action == kelto::Options::Action::kHelp) {
+      std::fputs(kelto::UsageText().c_str(), stdout);
       return 0;
     }
-    if (option == "--version") {
+    if (options.action == kelto::Options::Action::kVersion) {
       std::puts("kelto " KELTO_VERSION);
       return 0;
     }
-    if (option == "--display=none") continue;
-    std::fprintf(stderr, "kelto: unrecognized option '%s'\nTry 'kelto --help' for more.\n",
-                 argv[i]);
+    // Only the display "none" is built yet: the choice is checked, and it is that one.
+    (void)kelto::ChooseDisplay(options, kelto::ReadSurroundings());
+    if (options.screenshots) kelto::CheckScreenshotDirectory(*options.screenshots);
+  } catch (const kelto::CommandLineError& error) {
+    std::fprintf(stderr, "%s\nTry 'kelto --help' for more.\n", error.what());
     return kUsageExitCode;
   }
+  std::optional<kelto::Screenshots> screenshots;
+  if (options.screenshots) screenshots.emplace(*options.screenshots);
 
   kelto::ProcessStandardStreams streams;
   kelto::StartupFacts facts = kelto::ReadProcessStartupFacts(environ);
@@ -61,6 +60,7 @@ int main(int argc, char** argv) {
     streams.FlushOutput();
     return kelto::kLowestLayerExitCode;
   }
+  if (screenshots) run_time->set_screen_watcher(&*screenshots);
   kelto::MainFlow main_flow(*run_time);
   return run_time->Run(facts, [&main_flow] { main_flow.Run(); });
 }

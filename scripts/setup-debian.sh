@@ -6,6 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format
+  console-setup-linux zlib1g-dev libpng-dev
 )
 
 missing=()

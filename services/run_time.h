@@ -34,7 +34,10 @@ class RunTime final : public Services {
   void SetPixel(Int16 x, Int16 y, Int16 colour) override { display_.SetPixel(x, y, colour); }
 
   // Keyboard.
-  CountedString ReadKey(Int16 count, Int16 file) override { return keyboard_.ReadKey(count, file); }
+  CountedString ReadKey(Int16 count, Int16 file) override {
+    display_.KeyWaitBegins();
+    return keyboard_.ReadKey(count, file);
+  }
   void StatementCheck(CodeLocation where) override {
     life_.NoteStep(where);
     keyboard_.StatementCheck();
@@ -64,6 +67,8 @@ class RunTime final : public Services {
   const FloatingPoint& Arithmetic() const override { return *arithmetic_; }
 
   DisplayState& display_state() { return display_state_; }
+  // Told of every key wait and of the last screen; null for none.
+  void set_screen_watcher(ScreenWatcher* watcher) { display_.set_watcher(watcher); }
   KeyboardState& keyboard_state() { return keyboard_state_; }
   ErrorState& error_state() { return error_state_; }
   FileServices& files() { return files_; }

@@ -41,6 +41,8 @@ struct ProgramOptions {
   bool input_from_pipe = false;
   // The soft stack limit in KiB set for the program (0: as inherited).
   int stack_limit_kib = 0;
+  // Standard output on /dev/null, which counts as the console (the output is then empty).
+  bool output_to_null = false;
 };
 
 // Runs the program in `directory` with `input` on standard input (a file, so redirected) and

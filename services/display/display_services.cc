@@ -1,5 +1,7 @@
 #include "services/display/display_services.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
 
 #include "services/display/font.h"
@@ -24,6 +26,8 @@ void DisplayServices::TakeOver(const StartMode& start, StandardStreams* redirect
   state_.window_top = 1;
   state_.window_bottom = static_cast<uint8_t>(start.rows - 1);
   state_.cursor_shape = start.cursor;
+  state_.cursor_row = start.cursor_row;
+  state_.cursor_column = start.cursor_column;
   state_.cursor_visible = false;  // hidden from the first display operation to the end
   redirected_output_ = redirected_output;
   output_column_ = 1;
@@ -44,6 +48,8 @@ void DisplayServices::ClearScreen(Int16 code) {
       break;
     case 1:
       if (!graphics) return;
+      // The characters of mode 9 are in the canvas: they go with it.
+      state_.text.Fill(1, state_.rows, {' ', state_.text_attribute});
       state_.canvas.Fill(state_.background_colour);
       RewriteLastRow();
       break;
@@ -181,7 +187,8 @@ void DisplayServices::SwitchToGraphics() {
   const bool tall = state_.rows == 43;
   state_.mode = kGraphicsMode;
   state_.canvas.Fill(0);
-  state_.palette = kDefaultPalette;
+  state_.palette = state_.display_memory_64kb ? kFourColourPalette : kDefaultPalette;
+  state_.colour_limit = state_.display_memory_64kb ? kFourColourLimit : 15;
   state_.border = 0;
   state_.rows = tall ? 43 : 25;
   state_.columns = 80;
@@ -197,6 +204,7 @@ void DisplayServices::SwitchToGraphics() {
 
 void DisplayServices::SwitchToText(const StartMode& mode) {
   state_.mode = mode.mode;
+  state_.colour_limit = 15;
   state_.columns = mode.columns;
   state_.rows = mode.rows;
   state_.cell_height = kCellHeight;
@@ -209,6 +217,7 @@ void DisplayServices::SwitchToText(const StartMode& mode) {
 }
 
 void DisplayServices::RestoreStartMode() {
+  if (watcher_ != nullptr) watcher_->StartModeAboutToBeRestored(state_);
   const StartMode& start = state_.start_mode;
   if (state_.mode != start.mode || state_.columns != start.columns || state_.rows != start.rows) {
     SwitchToText(start);
@@ -253,13 +262,16 @@ void DisplayServices::PutCharacter(uint8_t code) {
 }
 
 void DisplayServices::DrawCell(int row, int column) {
-  const Glyph& glyph = GlyphOf(state_.text.Get(row, column).character);
+  const std::span<const uint8_t> glyph =
+      GlyphRows(state_.text.Get(row, column).character, state_.cell_height);
   const int top = (row - 1) * state_.cell_height;
   const int left = (column - 1) * kCellWidth;
+  const uint8_t ink_colour = std::min(state_.text_colour, state_.colour_limit);
+  const uint8_t paper_colour = std::min(state_.background_colour, state_.colour_limit);
   for (int y = 0; y < state_.cell_height; ++y) {
     for (int x = 0; x < kCellWidth; ++x) {
       const bool ink = (glyph[static_cast<size_t>(y)] & (0x80 >> x)) != 0;
-      state_.canvas.Set(left + x, top + y, ink ? state_.text_colour : state_.background_colour);
+      state_.canvas.Set(left + x, top + y, ink ? ink_colour : paper_colour);
     }
   }
 }

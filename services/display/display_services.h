@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "services/display/display_state.h"
+#include "services/display/screen_watcher.h"
 #include "services/int16.h"
 #include "services/standard_streams.h"
 
@@ -28,15 +29,16 @@ class DisplayServices {
   void LocateCursor(std::optional<Int16> row, std::optional<Int16> column);
   void PrintText(std::string_view text);
   void SetScreenMode(Int16 mode);
+  // A page is 54,912 of these: one store into the canvas, nothing allocated, nothing presented.
   void SetPixel(Int16 x, Int16 y, Int16 colour) {
     if (state_.mode == kTextMode) RefuseArgument();
     const uint8_t low = colour.low_byte();
-    const uint8_t drawn = low > 15 ? 15 : low;
+    const uint8_t drawn = low > state_.colour_limit ? state_.colour_limit : low;
     const int16_t px = x.value();
     const int16_t py = y.value();
     if (px < 0 || px >= kCanvasWidth || py < 0 || py >= kCanvasHeight) return;
     state_.canvas.Set(px, py, drawn);
-    state_.changed.store(true, std::memory_order_relaxed);
+    Changed();
   }
 
   // The console's one character-output step: CR is a line end; every other code is drawn as
@@ -53,7 +55,14 @@ class DisplayServices {
   // Writes the function-key line into the last row, or blanks it when the flag is off.
   void ShowFunctionKeyLine();
   void SetCursorVisible(bool visible, CursorShape shape = {});
+  // Tells the watcher first, so that it sees the last screen of the run.
   void RestoreStartMode();
+
+  // The program is about to wait for a key through ReadKey.
+  void KeyWaitBegins() {
+    if (watcher_ != nullptr) watcher_->KeyWaitBegins(state_);
+  }
+  void set_watcher(ScreenWatcher* watcher) { watcher_ = watcher; }
 
   // The column the fit test counts from: that of standard output when texts go there.
   int OutputColumn() const;
@@ -65,7 +74,13 @@ class DisplayServices {
 
  private:
   [[noreturn]] static void RefuseArgument();
-  void Changed() { state_.changed.store(true, std::memory_order_relaxed); }
+  // A load first: while nothing has taken the flag, the cache line stays shared with the
+  // presenter that reads it.
+  void Changed() {
+    if (!state_.changed.load(std::memory_order_relaxed)) {
+      state_.changed.store(true, std::memory_order_relaxed);
+    }
+  }
   void PutCharacter(uint8_t code);
   void DrawCell(int row, int column);
   void BlankRows(int first_row, int last_row);
@@ -80,6 +95,7 @@ class DisplayServices {
 
   DisplayState& state_;
   StandardStreams* redirected_output_ = nullptr;
+  ScreenWatcher* watcher_ = nullptr;
   int output_column_ = 1;  // on standard output, when texts go there
   uint32_t scroll_count_ = 0;
 };

@@ -32,6 +32,15 @@ inline constexpr std::array<uint8_t, 16> kDefaultPalette = {
     0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 // clang-format on
 
+// Mode 9 with only 64 KB of display memory: four colours, black, light cyan, light magenta and
+// white; the colour numbers above 3 draw as 3.
+inline constexpr uint8_t kFourColourLimit = 3;
+// clang-format off
+inline constexpr std::array<uint8_t, 16> kFourColourPalette = {
+    0x00, 0x3B, 0x3D, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F,
+    0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F};
+// clang-format on
+
 // The cursor shape as scan lines of a character cell; start above end hides nothing.
 struct CursorShape {
   uint8_t start = 6;
@@ -39,12 +48,14 @@ struct CursorShape {
   constexpr bool operator==(const CursorShape&) const = default;
 };
 
-// The text screen found at start, to be set again at the end.
+// The text screen found at start, to be set again at the end, and where its cursor stood.
 struct StartMode {
   int mode = kTextMode;
   uint8_t columns = 80;
   uint8_t rows = 25;
   CursorShape cursor;
+  uint8_t cursor_row = 1;
+  uint8_t cursor_column = 1;
 };
 
 // The 640 × 350 colour numbers of mode 9.
@@ -109,7 +120,9 @@ struct DisplayState {
   std::array<uint8_t, 16> palette = kDefaultPalette;
   uint8_t border = 0;
   bool function_key_line = false;
-  bool can_show_graphics = true;  // an EGA or VGA colour display is there for mode 9
+  bool can_show_graphics = true;     // an EGA or VGA colour display is there for mode 9
+  bool display_memory_64kb = false;  // then mode 9 has only four colours
+  uint8_t colour_limit = 15;         // the highest colour number drawn in this mode
   bool cursor_visible = true;
   CursorShape cursor_shape;
   StartMode start_mode;

@@ -1,0 +1,149 @@
+#include "app/options.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace kelto {
+namespace {
+
+constexpr std::string_view kDisplayOption = "--display=";
+constexpr std::string_view kScreenshotsOption = "--screenshots=";
+
+std::string Quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
+
+std::string_view NameOf(DisplayKind kind) {
+  switch (kind) {
+    case DisplayKind::kWindow:
+      return "window";
+    case DisplayKind::kTerminal:
+      return "terminal";
+    case DisplayKind::kNone:
+      break;
+  }
+  return "none";
+}
+
+DisplayKind ParseDisplay(std::string_view value) {
+  for (const DisplayKind kind :
+       {DisplayKind::kWindow, DisplayKind::kTerminal, DisplayKind::kNone}) {
+    if (value == NameOf(kind)) return kind;
+  }
+  throw CommandLineError("kelto: invalid display " + Quoted(value) +
+                         " (valid: window, terminal, none)");
+}
+
+bool IsSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+Options ParseOptions(std::span<const std::string_view> arguments) {
+  Options options;
+  for (const std::string_view argument : arguments) {
+    if (argument == "--help") {
+      options.action = Options::Action::kHelp;
+      return options;
+    }
+    if (argument == "--version") {
+      options.action = Options::Action::kVersion;
+      return options;
+    }
+    if (argument.starts_with(kDisplayOption)) {
+      options.display = ParseDisplay(argument.substr(kDisplayOption.size()));
+    } else if (argument.starts_with(kScreenshotsOption)) {
+      const std::string_view directory = argument.substr(kScreenshotsOption.size());
+      if (directory.empty()) throw CommandLineError("kelto: --screenshots needs a directory");
+      options.screenshots = std::filesystem::path(directory);
+    } else if (argument == "--display" || argument == "--screenshots") {
+      throw CommandLineError("kelto: option " + Quoted(argument) + " needs a value, as in " +
+                             std::string(argument) + "=" +
+                             (argument == "--display" ? "none" : "DIR"));
+    } else if (argument.starts_with("-")) {
+      throw CommandLineError("kelto: unrecognized option " + Quoted(argument));
+    } else {
+      throw CommandLineError("kelto: unexpected argument " + Quoted(argument) +
+                             " (the file name is asked for at the prompt)");
+    }
+  }
+  return options;
+}
+
+Surroundings ReadSurroundings() {
+  Surroundings surroundings;
+  surroundings.graphical_display = IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
+  const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  surroundings.controlling_terminal = terminal >= 0;
+  if (terminal >= 0) close(terminal);
+  return surroundings;
+}
+
+bool PresenterBuilt(DisplayKind kind) {
+  return kind == DisplayKind::kNone;
+}
+
+DisplayKind ChooseDisplay(const Options& options, const Surroundings& surroundings) {
+  if (options.display) {
+    if (!PresenterBuilt(*options.display)) {
+      throw CommandLineError("kelto: --display=" + std::string(NameOf(*options.display)) +
+                             " is not available in this build; use --display=none");
+    }
+    return *options.display;
+  }
+  DisplayKind preferred = DisplayKind::kNone;
+  if (surroundings.graphical_display) {
+    preferred = DisplayKind::kWindow;
+  } else if (surroundings.controlling_terminal) {
+    preferred = DisplayKind::kTerminal;
+  }
+  return PresenterBuilt(preferred) ? preferred : DisplayKind::kNone;
+}
+
+void CheckScreenshotDirectory(const std::filesystem::path& directory) {
+  const std::string shown = Quoted(directory.string());
+  std::error_code error;
+  if (!std::filesystem::is_directory(directory, error)) {
+    throw CommandLineError("kelto: cannot write screenshots into " + shown + ": not a directory");
+  }
+  std::string probe = (directory / ".kelto-probe-XXXXXX").string();
+  const int fd = mkstemp(probe.data());
+  if (fd < 0) {
+    throw CommandLineError("kelto: cannot write screenshots into " + shown + ": " +
+                           std::strerror(errno));
+  }
+  close(fd);
+  unlink(probe.c_str());
+}
+
+std::string UsageText() {
+  return "Usage: kelto [OPTION]...\n"
+         "Shows the raw bytes of a file as a picture of their bits, one block of 572 bytes a "
+         "page.\n"
+         "It asks for the file name; a file named standard.nam must be in the current "
+         "directory.\n"
+         "\n"
+         "  --display=window    a window showing the PC screen (not in this build yet)\n"
+         "  --display=terminal  the screen in the terminal (not in this build yet)\n"
+         "  --display=none      no device: the screen exists only in memory and in screenshots\n"
+         "                      Default: window when a graphical display is there, else\n"
+         "                      terminal when there is a terminal, else none; while only none\n"
+         "                      is built, the default is none.\n"
+         "  --screenshots=DIR   write the screen as 640 x 350 PNG files: DIR/page-NN.png when\n"
+         "                      page NN waits for its key, DIR/exit.png with the last screen\n"
+         "  --help              show this help and exit\n"
+         "  --version           show the version and exit\n"
+         "\n"
+         "With standard input redirected, the name and the page keys are read from it; with\n"
+         "standard output redirected, the texts are written to it as lines ending in CR LF.\n"
+         "Exit status: 0 for every end of a viewing, 2 for a bad command line, 255 when the\n"
+         "run time cannot start.\n";
+}
+
+}  // namespace kelto

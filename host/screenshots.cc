@@ -1,0 +1,35 @@
+#include "host/screenshots.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "host/png_file.h"
+#include "services/display/screen_image.h"
+
+namespace kelto {
+
+std::string Screenshots::PageFileName(int page) {
+  char name[32];
+  std::snprintf(name, sizeof name, "page-%02d.png", page);
+  return name;
+}
+
+void Screenshots::KeyWaitBegins(const DisplayState& screen) {
+  Take(screen, PageFileName(++pages_));
+}
+
+void Screenshots::StartModeAboutToBeRestored(const DisplayState& screen) {
+  Take(screen, "exit.png");
+}
+
+void Screenshots::Take(const DisplayState& screen, const std::string& name) {
+  try {
+    WritePng(directory_ / name, RenderScreen(screen));
+  } catch (const std::runtime_error& error) {
+    if (failure_reported_) return;
+    failure_reported_ = true;
+    std::fprintf(stderr, "kelto: cannot write a screenshot: %s\n", error.what());
+  }
+}
+
+}  // namespace kelto
