@@ -85,7 +85,7 @@ const FileRecord* FileServices::Find(int file_number) const {
   return nullptr;
 }
 
-FileRecord* FileServices::Find(int file_number) {
+FileRecord* FileServices::FindRecord(int file_number) {
   return const_cast<FileRecord*>(std::as_const(*this).Find(file_number));
 }
 
@@ -213,7 +213,7 @@ void FileServices::NoteDevice(FileRecord& record) {
 
 void FileServices::ReadAt(Int16 file_number, int32_t position, CountedString& target, Int16) {
   if (position <= 0) Raise(ErrorNumber::kBadRecordNumber);
-  FileRecord* record = Find(file_number.value());
+  FileRecord* record = FindRecord(file_number.value());
   if (record == nullptr) Raise(ErrorNumber::kBadFileNameOrNumber);
   if (record->mode != kBinaryMode && record->mode != kRandomMode) Raise(ErrorNumber::kBadFileMode);
   if (target.empty()) return;

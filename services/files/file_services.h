@@ -67,7 +67,7 @@ class FileServices {
   size_t open_count() const { return records_.size(); }
 
  private:
-  FileRecord* Find(int file_number);
+  FileRecord* FindRecord(int file_number);
   int OpenForInput(const std::string& path);
   int OpenForBinary(const std::string& path);
   int OpenWithLesserAccess(const std::string& path);
