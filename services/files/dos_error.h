@@ -62,9 +62,9 @@ enum class CriticalCode : uint8_t {
 
 struct CriticalError {
   CriticalCode code;
-  bool character_device;   // the failure was reported against a character device
-  uint8_t extended = 0;    // the extended error of the failure
-  uint8_t dos_major = 5;   // extended errors only count from DOS 3 on
+  bool character_device;  // the failure was reported against a character device
+  uint8_t extended = 0;   // the extended error of the failure
+  uint8_t dos_major = 5;  // extended errors only count from DOS 3 on
 };
 
 // The first matching row of the critical-error table.

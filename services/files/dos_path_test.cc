@@ -18,10 +18,11 @@ struct Case {
 // Drive C: with its current directory; every other drive is missing.
 std::string Shape(const std::string& name, const std::string& directory = "WORK\\DIR") {
   try {
-    return ShapePath(name, 'C', [&directory](char drive) -> std::optional<std::string> {
-             if (drive == 'C') return directory;
-             return std::nullopt;
-           })
+    return ShapePath(name, 'C',
+                     [&directory](char drive) -> std::optional<std::string> {
+                       if (drive == 'C') return directory;
+                       return std::nullopt;
+                     })
         .full_path;
   } catch (const RunError& error) {
     return "error " + std::to_string(error.id());

@@ -63,8 +63,7 @@ const NamedDevice* FindNamedDevice(const CountedString& name) {
 
 }  // namespace
 
-FileServices::FileServices()
-    : own_drive_(std::make_unique<PosixDosDrive>()), drive_(*own_drive_) {}
+FileServices::FileServices() : own_drive_(std::make_unique<PosixDosDrive>()), drive_(*own_drive_) {}
 
 FileServices::FileServices(DosDrive& drive) : drive_(drive) {}
 
@@ -130,9 +129,9 @@ void FileServices::OpenFile(const CountedString& name, Int16 file_number, Int16 
     record.number = static_cast<uint8_t>(file_number.value());
     record.mode = mode;
     record.handle = handle;
-    record.record_length = mode == kBinaryMode        ? 1
-                           : record_length == -1      ? 512
-                                                      : static_cast<uint16_t>(record_length.value());
+    record.record_length = mode == kBinaryMode   ? 1
+                           : record_length == -1 ? 512
+                                                 : static_cast<uint16_t>(record_length.value());
     record.flags = file_flag::kNotAtEnd;
     record.buffer.assign(record.record_length, '\0');
     record.path = shaped.full_path;

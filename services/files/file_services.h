@@ -23,9 +23,9 @@ inline constexpr uint8_t kBinaryMode = 32;
 
 // The bits of FileRecord::flags.
 namespace file_flag {
-inline constexpr uint8_t kConsoleInput = 0x01;   // as DOS reports them for the device
+inline constexpr uint8_t kConsoleInput = 0x01;  // as DOS reports them for the device
 inline constexpr uint8_t kConsoleOutput = 0x02;
-inline constexpr uint8_t kNotAtEnd = 0x40;       // set at open and by every transfer
+inline constexpr uint8_t kNotAtEnd = 0x40;  // set at open and by every transfer
 inline constexpr uint8_t kCharacterDevice = 0x80;
 }  // namespace file_flag
 

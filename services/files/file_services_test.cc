@@ -293,8 +293,8 @@ TEST_F(FileServicesTest, OtherModesOpenNothing) {
 
 TEST_F(FileServicesTest, ReadOnlyFileOpensReadOnlyAfterTwoRefusals) {
   Write("readonly.bin", "read me");
-  fs::permissions(folder_ / "readonly.bin", fs::perms::owner_read | fs::perms::group_read |
-                                                fs::perms::others_read);
+  fs::permissions(folder_ / "readonly.bin",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   if (geteuid() != 0) {
     // An ordinary user meets the refusals on the host itself.
     ASSERT_EQ(Open("readonly.bin"), 0);
@@ -348,8 +348,8 @@ TEST_F(FileServicesTest, WriteOnlyAccessOpensButCannotBeRead) {
 TEST_F(FileServicesTest, FailedCreate) {
   drive_.create_failure = DosStatus{DosErrorCode::kAccessDenied, 5};
   EXPECT_EQ(Open("new.bin"), 75);
-  drive_.create_failure = DosStatus{DosErrorCode::kAccessDenied,
-                                    extended_error::kCannotMakeDirectoryEntry};
+  drive_.create_failure =
+      DosStatus{DosErrorCode::kAccessDenied, extended_error::kCannotMakeDirectoryEntry};
   EXPECT_EQ(Open("new.bin"), 67);
   drive_.create_failure = DosStatus{DosErrorCode::kFileNotFound};
   EXPECT_EQ(Open("new.bin"), 53);

@@ -109,8 +109,7 @@ std::string_view WithoutTrailingDot(std::string_view component) {
 
 // The entry of `directory` that `name` names: the exact name when it is there, else the first
 // entry in byte order that differs only in letter case. Nothing when there is none.
-DosResult<std::optional<std::string>> Lookup(const std::string& directory,
-                                             std::string_view name) {
+DosResult<std::optional<std::string>> Lookup(const std::string& directory, std::string_view name) {
   struct stat status;
   const std::string exact = Join(directory, name);
   if (lstat(exact.c_str(), &status) == 0) return {std::string(name)};
@@ -163,8 +162,9 @@ DosResult<HostPath> Resolve(const std::string& dos_path) {
     struct stat status;
     if (stat(directory.c_str(), &status) != 0) {
       const DosStatus failure = FromErrno(errno);
-      return {{}, failure.Is(DosErrorCode::kFileNotFound) ? DosStatus{DosErrorCode::kPathNotFound}
-                                                          : failure};
+      return {{},
+              failure.Is(DosErrorCode::kFileNotFound) ? DosStatus{DosErrorCode::kPathNotFound}
+                                                      : failure};
     }
     if (!S_ISDIR(status.st_mode)) return {{}, {DosErrorCode::kPathNotFound}};
   }
