@@ -107,13 +107,17 @@ std::string_view WithoutTrailingDot(std::string_view component) {
   return component;
 }
 
-// The entry of `directory` that `name` names: the exact name when it is there, else the first
-// entry in byte order that differs only in letter case. Nothing when there is none.
-DosResult<std::optional<std::string>> Lookup(const std::string& directory, std::string_view name) {
-  struct stat status;
-  const std::string exact = Join(directory, name);
-  if (lstat(exact.c_str(), &status) == 0) return {std::string(name)};
-  if (errno != ENOENT) return {std::nullopt, FromErrno(errno)};
+// The entry of `directory` that `component` names: the exact name when it is there (a host
+// name may end with a dot), else the name without its empty extension, else the first entry in
+// byte order that differs from that only in letter case. Nothing when there is none.
+DosResult<std::optional<std::string>> Lookup(const std::string& directory,
+                                             std::string_view component) {
+  const std::string_view name = WithoutTrailingDot(component);
+  for (const std::string_view exact : {component, name}) {
+    struct stat status;
+    if (lstat(Join(directory, exact).c_str(), &status) == 0) return {std::string(exact)};
+    if (errno != ENOENT) return {std::nullopt, FromErrno(errno)};
+  }
 
   DIR* listing = opendir(directory.c_str());
   if (listing == nullptr) return {std::nullopt};  // only the exact name could be tried
@@ -153,7 +157,7 @@ DosResult<HostPath> Resolve(const std::string& dos_path) {
 
   std::string directory = "/";
   for (size_t i = 0; i + 1 < components.size(); ++i) {
-    const std::string_view component = WithoutTrailingDot(components[i]);
+    const std::string_view component = components[i];
     if (component.empty()) return {{}, {DosErrorCode::kPathNotFound}};
     const auto entry = Lookup(directory, component);
     if (!entry.ok()) return {{}, entry.status};
@@ -169,13 +173,13 @@ DosResult<HostPath> Resolve(const std::string& dos_path) {
     if (!S_ISDIR(status.st_mode)) return {{}, {DosErrorCode::kPathNotFound}};
   }
 
-  const std::string_view last = WithoutTrailingDot(components.back());
+  const std::string_view last = components.back();
   if (last.empty()) return {{directory, true}};
   if (std::optional<std::string> device = DosDeviceFor(last)) return {{*device, true}};
   const auto entry = Lookup(directory, last);
   if (!entry.ok()) return {{}, entry.status};
   if (entry.value) return {{Join(directory, *entry.value), true}};
-  return {{Join(directory, last), false}};
+  return {{Join(directory, WithoutTrailingDot(last)), false}};
 }
 
 }  // namespace
