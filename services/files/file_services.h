@@ -1,13 +1,15 @@
-// Numbered files over the host's file system: OpenFile, ReadAt and CloseAllFiles, with the
-// error number of every failure. Nothing is ever written to a file; the one lasting effect an
-// open can have is the empty file that binary mode creates for a missing name.
+// Numbered files on a DOS drive: OpenFile, ReadAt and CloseAllFiles, with the error number of
+// every failure. Nothing is ever written to a file; the one lasting effect an open can have is
+// the empty file that binary mode creates for a missing name.
 #pragma once
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <span>
 #include <string>
 
+#include "services/files/dos_drive.h"
 #include "services/int16.h"
 #include "services/values.h"
 
@@ -19,23 +21,39 @@ inline constexpr uint8_t kRandomMode = 4;
 inline constexpr uint8_t kAppendMode = 8;
 inline constexpr uint8_t kBinaryMode = 32;
 
+// The bits of FileRecord::flags.
+namespace file_flag {
+inline constexpr uint8_t kConsoleInput = 0x01;  // as DOS reports them for the device
+inline constexpr uint8_t kConsoleOutput = 0x02;
+inline constexpr uint8_t kNotAtEnd = 0x40;  // set at open and by every transfer
+inline constexpr uint8_t kCharacterDevice = 0x80;
+}  // namespace file_flag
+
 struct FileRecord {
-  uint8_t number = 0;
-  uint8_t mode = 0;
-  int handle = -1;
-  int8_t device = 0;  // 0 for anything opened by its path
-  bool character_device = false;
-  bool not_at_end = true;
+  uint8_t number = 0;  // 1..255
+  uint8_t mode = 0;    // the mode code
+  int handle = -1;     // the DOS handle
+  int8_t device = 0;   // 0 for anything opened by its path
+  uint8_t flags = 0;   // file_flag bits
   uint16_t record_length = 1;
   uint32_t position = 0;  // binary mode: the 0-based offset of the next transfer
-  std::string path;       // as handed to the host
+  uint16_t buffer_fill = 0;
+  std::string buffer;  // record_length bytes; the sequential modes only use it
+  std::string path;    // the full path as shaped
+
+  bool character_device() const { return (flags & file_flag::kCharacterDevice) != 0; }
+  bool not_at_end() const { return (flags & file_flag::kNotAtEnd) != 0; }
 };
 
 class FileServices {
  public:
-  FileServices() = default;
+  // Over the host's file system.
+  FileServices();
+  // Over `drive`, which outlives the services.
+  explicit FileServices(DosDrive& drive);
   FileServices(const FileServices&) = delete;
   FileServices& operator=(const FileServices&) = delete;
+  // Closes what is still open, quietly.
   ~FileServices();
 
   void OpenFile(const CountedString& name, Int16 file_number, Int16 record_length, Int16 mode_word);
@@ -49,9 +67,15 @@ class FileServices {
   size_t open_count() const { return records_.size(); }
 
  private:
-  FileRecord* Find(int file_number);
+  FileRecord* FindRecord(int file_number);
+  int OpenForInput(const std::string& path);
+  int OpenForBinary(const std::string& path);
+  int OpenWithLesserAccess(const std::string& path);
+  void NoteDevice(FileRecord& record);
   void Close(std::list<FileRecord>::iterator record);
 
+  std::unique_ptr<DosDrive> own_drive_;
+  DosDrive& drive_;
   std::list<FileRecord> records_;  // searched by number, in the order the files were opened
 };
 

@@ -1,0 +1,55 @@
+// The DOS calls that the file services are built on, behind one interface: the real one maps
+// them onto the host's file system (posix_dos_drive.h); tests put a double in front of it to
+// refuse accesses the host would allow. Every path is a full DOS path as shaped, in the letter
+// case the user typed. A critical error (a disk or device failure) is raised inside the call
+// as its error number, with nothing of the call left behind.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "services/files/dos_error.h"
+
+namespace kelto {
+
+enum class Access : uint8_t { kReadOnly = 0, kWriteOnly = 1, kReadWrite = 2 };
+
+// What function 4400h reports about a handle.
+struct DeviceInformation {
+  bool character_device = false;
+  bool console_input = false;
+  bool console_output = false;
+};
+
+class DosDrive {
+ public:
+  virtual ~DosDrive() = default;
+
+  virtual uint8_t MajorVersion() const = 0;
+  // Function 19h: the current drive letter.
+  virtual char CurrentDrive() const = 0;
+  // Function 47h: the drive's current directory without drive and leading backslash ("" for
+  // the root); nothing when there is no such drive.
+  virtual std::optional<std::string> CurrentDirectory(char drive) const = 0;
+
+  // Function 3Dh, compatibility sharing mode: a handle.
+  virtual DosResult<int> Open(const std::string& path, Access access) = 0;
+  // Function 3Ch with the normal attribute, its handle closed at once (3Eh). Never truncates:
+  // a file that is there already is left as it is.
+  virtual DosStatus CreateEmpty(const std::string& path) = 0;
+  // Function 3Eh.
+  virtual DosStatus Close(int handle) = 0;
+  // Functions 4400h and 4401h (raw bit added). Raw mode lasts until the handle is closed.
+  virtual DosResult<DeviceInformation> GetDeviceInformation(int handle) = 0;
+  virtual DosStatus SetRawMode(int handle) = 0;
+  // Function 42h, method 0: the handle's pointer to an offset from the start; beyond the end is
+  // allowed.
+  virtual DosStatus Seek(int handle, uint32_t offset) = 0;
+  // Function 3Fh: one read into `bytes`; fewer bytes than asked at the end or from a device.
+  virtual DosResult<size_t> Read(int handle, std::span<char> bytes) = 0;
+};
+
+}  // namespace kelto

@@ -1,0 +1,292 @@
+#include "services/files/posix_dos_drive.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <string_view>
+#include <vector>
+
+namespace kelto {
+namespace {
+
+char ToUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameWithoutCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (ToUpper(a[i]) != ToUpper(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsCharacterDevice(mode_t mode) {
+  return S_ISCHR(mode) || S_ISFIFO(mode) || S_ISSOCK(mode);
+}
+
+bool IsCharacterDevice(int handle) {
+  struct stat status;
+  return fstat(handle, &status) == 0 && IsCharacterDevice(status.st_mode);
+}
+
+// A host error as DOS would report it. Disk and device failures are critical errors and are
+// raised here, against a character device or the disk as `character_device` tells.
+DosStatus FromErrno(int error, bool character_device = false) {
+  using enum DosErrorCode;
+  switch (error) {
+    case ENOENT:
+      return {kFileNotFound};
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return {kPathNotFound};
+    case EMFILE:
+    case ENFILE:
+      return {kTooManyOpenFiles};
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+      return {kAccessDenied};
+    case ETXTBSY:
+    case EBUSY:
+      return {kAccessDenied, extended_error::kSharingViolation};
+    case EAGAIN:
+      return {kAccessDenied, extended_error::kLockViolation};
+    case ENOSPC:
+    case EDQUOT:
+      return {kAccessDenied, extended_error::kCannotMakeDirectoryEntry};
+    case EBADF:
+      return {kInvalidHandle};
+    case EIO:
+    case EREMOTEIO:
+    case ESTALE:
+      RaiseCriticalError({CriticalCode::kGeneralFailure, character_device});
+    case ENXIO:
+    case ENODEV:
+      RaiseCriticalError({CriticalCode::kUnknownUnit, character_device});
+    case ENOMEDIUM:
+    case ETIMEDOUT:
+      RaiseCriticalError({CriticalCode::kNotReady, character_device});
+    case EMEDIUMTYPE:
+      RaiseCriticalError({CriticalCode::kUnknownMedia, character_device});
+    default:
+      return {kGeneralFailure};
+  }
+}
+
+std::string Join(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+// DOS's own device names, which name the device in every directory and with any extension.
+// The console is the controlling terminal; for the others this machine has no hardware, and
+// they behave as a device with nothing to give.
+std::optional<std::string> DosDeviceFor(std::string_view component) {
+  const std::string_view base = component.substr(0, component.find('.'));
+  if (SameWithoutCase(base, "CON")) return "/dev/tty";
+  for (const std::string_view device :
+       {"NUL", "AUX", "PRN", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"}) {
+    if (SameWithoutCase(base, device)) return "/dev/null";
+  }
+  return std::nullopt;
+}
+
+// A DOS name with an empty extension ("NAME.") is the name without the dot.
+std::string_view WithoutTrailingDot(std::string_view component) {
+  if (component.size() > 1 && component.back() == '.') component.remove_suffix(1);
+  return component;
+}
+
+// The entry of `directory` that `component` names: the exact name when it is there (a host
+// name may end with a dot), else the name without its empty extension, else the first entry in
+// byte order that differs from that only in letter case. Nothing when there is none.
+DosResult<std::optional<std::string>> Lookup(const std::string& directory,
+                                             std::string_view component) {
+  const std::string_view name = WithoutTrailingDot(component);
+  for (const std::string_view exact : {component, name}) {
+    struct stat status;
+    if (lstat(Join(directory, exact).c_str(), &status) == 0) return {std::string(exact)};
+    if (errno != ENOENT) return {std::nullopt, FromErrno(errno)};
+  }
+
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return {std::nullopt};  // only the exact name could be tried
+  std::optional<std::string> found;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view entry_name = entry->d_name;
+    if (entry_name == "." || entry_name == "..") continue;
+    if (SameWithoutCase(entry_name, name) && (!found || entry_name < *found)) {
+      found = std::string(entry_name);
+    }
+  }
+  closedir(listing);
+  return {found};
+}
+
+// A full DOS path on the host: the host path of the file (or of the directory, when the path
+// ends with a separator), and whether it exists; when it does not, the path names the file to
+// create, under the last component as given.
+struct HostPath {
+  std::string path;
+  bool exists = false;
+};
+
+DosResult<HostPath> Resolve(const std::string& dos_path) {
+  if (dos_path.size() < 3 || ToUpper(dos_path[0]) != 'C' || dos_path[1] != ':') {
+    RaiseCriticalError({CriticalCode::kUnknownUnit, false});  // no such drive
+  }
+  std::vector<std::string_view> components;
+  const std::string_view rest = std::string_view(dos_path).substr(3);  // after "C:\"
+  size_t start = 0;
+  for (;;) {
+    const size_t end = rest.find_first_of("\\/", start);
+    components.push_back(rest.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+
+  std::string directory = "/";
+  for (size_t i = 0; i + 1 < components.size(); ++i) {
+    const std::string_view component = components[i];
+    if (component.empty()) return {{}, {DosErrorCode::kPathNotFound}};
+    const auto entry = Lookup(directory, component);
+    if (!entry.ok()) return {{}, entry.status};
+    if (!entry.value) return {{}, {DosErrorCode::kPathNotFound}};
+    directory = Join(directory, *entry.value);
+    struct stat status;
+    if (stat(directory.c_str(), &status) != 0) {
+      const DosStatus failure = FromErrno(errno);
+      return {{},
+              failure.Is(DosErrorCode::kFileNotFound) ? DosStatus{DosErrorCode::kPathNotFound}
+                                                      : failure};
+    }
+    if (!S_ISDIR(status.st_mode)) return {{}, {DosErrorCode::kPathNotFound}};
+  }
+
+  const std::string_view last = components.back();
+  if (last.empty()) return {{directory, true}};
+  if (std::optional<std::string> device = DosDeviceFor(last)) return {{*device, true}};
+  const auto entry = Lookup(directory, last);
+  if (!entry.ok()) return {{}, entry.status};
+  if (entry.value) return {{Join(directory, *entry.value), true}};
+  return {{Join(directory, WithoutTrailingDot(last)), false}};
+}
+
+}  // namespace
+
+PosixDosDrive::~PosixDosDrive() {
+  for (const auto& [handle, settings] : saved_terminals_) tcsetattr(handle, TCSANOW, &settings);
+}
+
+std::optional<std::string> PosixDosDrive::CurrentDirectory(char drive) const {
+  if (drive != 'C') return std::nullopt;
+  std::array<char, PATH_MAX> buffer;
+  if (getcwd(buffer.data(), buffer.size()) == nullptr) return std::nullopt;
+  std::string directory = buffer.data() + 1;  // without the leading slash
+  for (char& c : directory) {
+    if (c == '/') c = '\\';
+  }
+  return directory;
+}
+
+DosResult<int> PosixDosDrive::Open(const std::string& path, Access access) {
+  const auto resolved = Resolve(path);
+  if (!resolved.ok()) return {-1, resolved.status};
+  if (!resolved.value.exists) return {-1, {DosErrorCode::kFileNotFound}};
+
+  // Not blocking for a FIFO without a writer or a line without carrier; reads block again.
+  const int flags = static_cast<int>(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  const int handle = open(resolved.value.path.c_str(), flags);
+  if (handle < 0) return {-1, FromErrno(errno)};
+  struct stat status;
+  if (fstat(handle, &status) != 0 || S_ISDIR(status.st_mode) ||
+      fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(handle);
+    return {-1, {DosErrorCode::kAccessDenied}};
+  }
+  return {handle};
+}
+
+DosStatus PosixDosDrive::CreateEmpty(const std::string& path) {
+  const auto resolved = Resolve(path);
+  if (!resolved.ok()) return resolved.status;
+  if (resolved.value.exists) return {};
+  // O_EXCL: whatever is there by now, even a dangling link, is never written through.
+  const int handle =
+      open(resolved.value.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  if (handle < 0) return errno == EEXIST ? DosStatus{} : FromErrno(errno);
+  close(handle);
+  return {};
+}
+
+DosStatus PosixDosDrive::Close(int handle) {
+  const bool character_device = IsCharacterDevice(handle);
+  RestoreTerminal(handle);
+  // After EINTR the descriptor is closed all the same on Linux.
+  if (close(handle) != 0 && errno != EINTR) return FromErrno(errno, character_device);
+  return {};
+}
+
+DosResult<DeviceInformation> PosixDosDrive::GetDeviceInformation(int handle) {
+  struct stat status;
+  if (fstat(handle, &status) != 0) return {{}, FromErrno(errno)};
+  DeviceInformation information;
+  information.character_device = IsCharacterDevice(status.st_mode);
+  // A terminal is the console: keys in, text out.
+  information.console_input = information.console_output = isatty(handle) == 1;
+  return {information};
+}
+
+DosStatus PosixDosDrive::SetRawMode(int handle) {
+  if (isatty(handle) != 1) return {};  // no line discipline: raw already
+  termios settings;
+  if (tcgetattr(handle, &settings) != 0) return FromErrno(errno, true);
+  termios raw = settings;
+  // Bytes as they come: no line editing, echo or translation. Signals stay on, so that
+  // Ctrl+C on the terminal still reaches the program as its break key.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(handle, TCSANOW, &raw) != 0) return FromErrno(errno, true);
+  saved_terminals_.try_emplace(handle, settings);
+  return {};
+}
+
+void PosixDosDrive::RestoreTerminal(int handle) {
+  const auto saved = saved_terminals_.find(handle);
+  if (saved == saved_terminals_.end()) return;
+  tcsetattr(handle, TCSANOW, &saved->second);
+  saved_terminals_.erase(saved);
+}
+
+DosStatus PosixDosDrive::Seek(int handle, uint32_t offset) {
+  if (lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0) return FromErrno(errno);
+  return {};
+}
+
+DosResult<size_t> PosixDosDrive::Read(int handle, std::span<char> bytes) {
+  const bool character_device = IsCharacterDevice(handle);
+  size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t count = read(handle, bytes.data() + filled, bytes.size() - filled);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return {filled, FromErrno(errno, character_device)};
+    filled += static_cast<size_t>(count);
+    // A disk file gives all it has in one DOS read; a device what it has at the moment.
+    if (count == 0 || character_device) break;
+  }
+  return {filled};
+}
+
+}  // namespace kelto

@@ -1,0 +1,42 @@
+// The DOS drive over the Linux file system. Drive C: is the host root and its current
+// directory the process's working directory; there are no other drives. A path is resolved one
+// component at a time without regard to case, as a DOS file system would be: an exact match
+// wins, otherwise the first match in byte order. A missing file is created under its name as
+// typed (after shaping), mode 0666 less the umask; nothing else is ever written. A directory
+// refuses every access. A terminal switched to raw mode is set back when its handle is closed.
+#pragma once
+
+#include <termios.h>
+
+#include <map>
+
+#include "services/files/dos_drive.h"
+
+namespace kelto {
+
+class PosixDosDrive final : public DosDrive {
+ public:
+  PosixDosDrive() = default;
+  PosixDosDrive(const PosixDosDrive&) = delete;
+  PosixDosDrive& operator=(const PosixDosDrive&) = delete;
+  ~PosixDosDrive() override;
+
+  uint8_t MajorVersion() const override { return 5; }
+  char CurrentDrive() const override { return 'C'; }
+  std::optional<std::string> CurrentDirectory(char drive) const override;
+
+  DosResult<int> Open(const std::string& path, Access access) override;
+  DosStatus CreateEmpty(const std::string& path) override;
+  DosStatus Close(int handle) override;
+  DosResult<DeviceInformation> GetDeviceInformation(int handle) override;
+  DosStatus SetRawMode(int handle) override;
+  DosStatus Seek(int handle, uint32_t offset) override;
+  DosResult<size_t> Read(int handle, std::span<char> bytes) override;
+
+ private:
+  void RestoreTerminal(int handle);
+
+  std::map<int, termios> saved_terminals_;  // by handle: the settings found before raw mode
+};
+
+}  // namespace kelto
