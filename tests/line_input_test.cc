@@ -37,11 +37,22 @@ TEST_F(LineInputTest, NameWithACommaIsAskedForAgain) {
 }
 
 TEST_F(LineInputTest, QuotedNameKeepsItsCommaAndBlanks) {
+  // The quotes make the comma part of the name, so there is no "Redo from start"; the name
+  // reaches the file services, for which a comma is a bad character (64), and the viewing
+  // ends before its first page.
   folder_.Write(" a,b ", "xyz");
   const ProgramResult result = RunProgram(folder_.path(), NameAndKeys("\" a,b \"", 58));
+  EXPECT_EQ(result.output, std::string(kStartLine) + "Enter File Name: \" a,b \"\r\n" + kEndOfFile);
+  EXPECT_EQ(folder_.Read(" a,b "), "xyz");
+}
+
+TEST_F(LineInputTest, QuotedNameKeepsItsBlanks) {
+  folder_.Write(" a b ", "xyz");
+  const ProgramResult result = RunProgram(folder_.path(), NameAndKeys("\" a b \"", 58));
   EXPECT_EQ(result.output,
-            std::string(kStartLine) + "Enter File Name: \" a,b \"\r\n" + Pages(58) + kEndOfFile);
-  EXPECT_EQ(folder_.Read(" a,b "), "xyz");  // viewed, not created anew
+            std::string(kStartLine) + "Enter File Name: \" a b \"\r\n" + Pages(58) + kEndOfFile);
+  EXPECT_EQ(folder_.Read(" a b "), "xyz");  // viewed, not created anew
+  EXPECT_FALSE(std::filesystem::exists(folder_.path() / "a b"));
 }
 
 }  // namespace
