@@ -67,6 +67,7 @@ class RunTime final : public Services {
 
   DisplayState& display_state() { return display_state_; }
   KeyboardState& keyboard_state() { return keyboard_state_; }
+  KeyboardServices& keyboard() { return keyboard_; }
   ErrorState& error_state() { return error_state_; }
   ProgramLife& life() { return life_; }
 
