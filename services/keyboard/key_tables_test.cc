@@ -78,13 +78,12 @@ TEST_F(KeyTablesTest, ReadKeyGivesCharacterCodesUntranslatedAndZeroForTheOthers)
       {"keypad /", TapExtended(ScanCode::kSlash), '/'},
       {"keypad 8, Num Lock off", Tap(ScanCode::kKeypad8), 0},
       {"Alt+6 5 on the keypad", AltNumber({ScanCode::kKeypad6, ScanCode::kKeypad5}), 'A'},
-      {"Alt+224 on the keypad", AltNumber({ScanCode::kKeypad2, ScanCode::kKeypad2,
-                                           ScanCode::kKeypad4}), 0xE0},
+      {"Alt+224 on the keypad",
+       AltNumber({ScanCode::kKeypad2, ScanCode::kKeypad2, ScanCode::kKeypad4}), 0xE0},
       {"F1", Tap(ScanCode::kF1), 0},
       {"F12", Tap(ScanCode::kF12), 0},
       {"Alt+A", Holding(ScanCode::kAlt, Tap(ScanCode::kA)), 0},
-      {"right Alt+A",
-       Concat({{0xE0, 0x38}, Tap(ScanCode::kA), {0xE0, 0xB8}}), 0},
+      {"right Alt+A", Concat({{0xE0, 0x38}, Tap(ScanCode::kA), {0xE0, 0xB8}}), 0},
       {"grey Up", TapExtended(ScanCode::kKeypad8), 0},
       {"Shift+Tab", Holding(ScanCode::kLeftShift, Tap(ScanCode::kTab)), 0},
       {"Ctrl+PrtSc", scan::CtrlPrtSc(), 0},
@@ -191,8 +190,10 @@ TEST_F(KeyTablesTest, KeysTheReadDoesNotKnowAreDroppedAndTheNextOneComes) {
     EXPECT_EQ(keyboard_.ReadKey(1, Int16(0)), "q");
   }
   // Keys that the BIOS stores nothing for at all.
-  keys_.Strike(Concat({Tap(ScanCode::kLeftShift), Holding(ScanCode::kCtrl, Tap(ScanCode::k1)),
-                       TapExtended(ScanCode::kLeftWindows), {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}}));
+  keys_.Strike(Concat({Tap(ScanCode::kLeftShift),
+                       Holding(ScanCode::kCtrl, Tap(ScanCode::k1)),
+                       TapExtended(ScanCode::kLeftWindows),
+                       {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}}));
   EXPECT_TRUE(state_.buffer.Empty());
 }
 
@@ -202,8 +203,8 @@ TEST_F(KeyTablesTest, PlainFunctionsSkipEnhancedKeysAndReportGreyKeysWithCodeZer
   EXPECT_EQ(KeyOf(TapExtended(ScanCode::kEnter)), (Key{13, 0x1C}));
   EXPECT_EQ(KeyOf(TapExtended(ScanCode::kSlash)), (Key{'/', 0x35}));
   // F11 and Alt+Enter exist only for the enhanced functions.
-  keys_.Strike(Concat({Tap(ScanCode::kF11), Holding(ScanCode::kAlt, Tap(ScanCode::kEnter)),
-                       Tap(ScanCode::kA)}));
+  keys_.Strike(Concat(
+      {Tap(ScanCode::kF11), Holding(ScanCode::kAlt, Tap(ScanCode::kEnter)), Tap(ScanCode::kA)}));
   EXPECT_EQ(keyboard_.ReadKey(1, Int16(0)), "a");
 }
 
