@@ -10,6 +10,7 @@
 
 #include "app/options.h"
 #include "host/screenshots.h"
+#include "host/signal_keys.h"
 #include "services/errors/error_report.h"
 #include "services/errors/startup_facts.h"
 #include "services/run_time.h"
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
   std::optional<kelto::Screenshots> screenshots;
   if (options.screenshots) screenshots.emplace(*options.screenshots);
 
+  // Before any thread starts, so that the signals reach only the thread that takes them.
+  kelto::SignalKeys::BlockSignals();
   kelto::ProcessStandardStreams streams;
   kelto::StartupFacts facts = kelto::ReadProcessStartupFacts(environ);
   // The screen and the program's data are the memory it needs before anything else.
@@ -62,5 +65,9 @@ int main(int argc, char** argv) {
   }
   if (screenshots) run_time->set_screen_watcher(&*screenshots);
   kelto::MainFlow main_flow(*run_time);
-  return run_time->Run(facts, [&main_flow] { main_flow.Run(); });
+  kelto::KeyboardDevice keyboard(run_time->keyboard_state());
+  kelto::SignalKeys signal_keys(keyboard, [&streams] { streams.InterruptInput(); });
+  const int exit_code = run_time->Run(facts, [&main_flow] { main_flow.Run(); });
+  if (const int signal = signal_keys.Finish()) kelto::SignalKeys::TakeDefaultAction(signal);
+  return exit_code;
 }

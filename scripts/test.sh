@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds kelto and runs every test: the normal build, then the address and undefined-behaviour
-# sanitizer build, then the source format check.
+# sanitizer build, the thread sanitizer build, then the source format check.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -12,6 +12,11 @@ scripts/build.sh build
 
 scripts/build.sh build-asan -DKELTO_SANITIZE=address,undefined -DKELTO_BENCHMARKS=OFF
 (cd build-asan && ctest --output-on-failure -j "$jobs")
+
+# The keyboard hook and the signal thread run beside the program thread: their tests, and the
+# whole program end to end, under ThreadSanitizer too.
+scripts/build.sh build-tsan -DKELTO_SANITIZE=thread -DKELTO_BENCHMARKS=OFF
+(cd build-tsan && ctest --output-on-failure -j "$jobs")
 
 scripts/check-format.sh
 echo "All tests passed."

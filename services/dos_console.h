@@ -32,7 +32,7 @@ class DosConsole {
       return;
     }
     streams_.FlushOutput();
-    (void)keyboard_.WaitForKey(/*poll_between=*/false);
+    keyboard_.WaitForAnyKey();
   }
   void Flush() { streams_.FlushOutput(); }
 

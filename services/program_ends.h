@@ -11,4 +11,9 @@ class ProgramEnds {
   [[noreturn]] virtual void EndProgram() = 0;
 };
 
+// Thrown on the program thread when the host ends the program at once (SIGTERM, SIGHUP): it
+// abandons whatever runs, up to where the run time was entered, which closes the files and
+// sets the screen back. Deliberately neither a RunError nor a std::exception: nothing traps it.
+struct Terminated {};
+
 }  // namespace kelto

@@ -14,7 +14,9 @@ RunTime::RunTime(StandardStreams& streams)
                 [this](int number) { return files_.IsOpen(number); }),
       console_(streams, display_, keyboard_),
       line_input_(display_, keyboard_, console_, streams, life_),
-      arithmetic_(MakeFloatingPoint(FloatingPointKind::kHardware)) {}
+      arithmetic_(MakeFloatingPoint(FloatingPointKind::kHardware)) {
+  display_.SetEcho(&printer_);
+}
 
 int RunTime::Run(const StartupFacts& facts, const std::function<void()>& main_flow) {
   try {
@@ -39,6 +41,9 @@ int RunTime::Run(const StartupFacts& facts, const std::function<void()>& main_fl
     }
   } catch (const ProgramEnd& end) {
     return end.exit_code;
+  } catch (const Terminated&) {
+    life_.EndAtOnce();
+    return 128 + keyboard_state_.termination_signal.load(std::memory_order_relaxed);
   }
 }
 

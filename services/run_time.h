@@ -12,6 +12,7 @@
 #include "services/files/file_services.h"
 #include "services/keyboard/keyboard_services.h"
 #include "services/keyboard/line_input.h"
+#include "services/keyboard/printer_echo.h"
 #include "services/services.h"
 #include "services/standard_streams.h"
 
@@ -21,7 +22,8 @@ class RunTime final : public Services {
  public:
   explicit RunTime(StandardStreams& streams);
 
-  // Starts up, runs the main flow and returns the exit code of whichever end it came to.
+  // Starts up, runs the main flow and returns the exit code of whichever end it came to; after
+  // an end forced by a signal, 128 + its number.
   int Run(const StartupFacts& facts, const std::function<void()>& main_flow);
 
   // Display.
@@ -70,6 +72,7 @@ class RunTime final : public Services {
   // Told of every key wait and of the last screen; null for none.
   void set_screen_watcher(ScreenWatcher* watcher) { display_.set_watcher(watcher); }
   KeyboardState& keyboard_state() { return keyboard_state_; }
+  KeyboardServices& keyboard() { return keyboard_; }
   ErrorState& error_state() { return error_state_; }
   FileServices& files() { return files_; }
   ProgramLife& life() { return life_; }
@@ -85,6 +88,7 @@ class RunTime final : public Services {
   KeyboardServices keyboard_;
   DosConsole console_;
   LineInput line_input_;
+  PrinterEcho printer_{keyboard_state_.printer_echo};
   std::unique_ptr<FloatingPoint> arithmetic_;
 };
 

@@ -1,9 +1,14 @@
 #include "services/standard_streams.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+
+#include "services/program_ends.h"
 
 namespace kelto {
 namespace {
@@ -23,15 +28,27 @@ ProcessStandardStreams::ProcessStandardStreams(int input_fd, int output_fd)
     : input_fd_(input_fd),
       output_fd_(output_fd),
       input_redirected_(CarriesData(input_fd)),
-      output_redirected_(CarriesData(output_fd)) {}
+      output_redirected_(CarriesData(output_fd)),
+      interrupt_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 ProcessStandardStreams::~ProcessStandardStreams() {
   FlushOutput();
+  if (interrupt_fd_ >= 0) close(interrupt_fd_);
+}
+
+void ProcessStandardStreams::InterruptInput() {
+  const uint64_t one = 1;
+  if (interrupt_fd_ >= 0) (void)!write(interrupt_fd_, &one, sizeof one);
 }
 
 std::optional<uint8_t> ProcessStandardStreams::ReadInputByte() {
   FlushOutput();
   for (;;) {
+    // The wait for input also watches for the end that a signal forces.
+    pollfd watched[2] = {{input_fd_, POLLIN, 0}, {interrupt_fd_, POLLIN, 0}};
+    const int ready = poll(watched, interrupt_fd_ >= 0 ? 2 : 1, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready > 0 && (watched[1].revents & POLLIN) != 0) throw Terminated{};
     unsigned char byte;
     const ssize_t count = read(input_fd_, &byte, 1);
     if (count == 1) return byte;

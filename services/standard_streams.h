@@ -38,12 +38,17 @@ class ProcessStandardStreams final : public StandardStreams {
   bool InputIsRedirected() const override { return input_redirected_; }
   bool OutputIsRedirected() const override { return output_redirected_; }
 
+  // From any thread: a read of standard input that waits, or the next one, throws Terminated
+  // instead of waiting on (the program is being ended by a signal).
+  void InterruptInput();
+
  private:
   int input_fd_;
   int output_fd_;
   bool input_redirected_;
   bool output_redirected_;
   std::string pending_output_;
+  int interrupt_fd_;
 };
 
 // Standard streams held in memory, for tests.

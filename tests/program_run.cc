@@ -1,7 +1,9 @@
 #include "tests/program_run.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace kelto::testing {
 namespace {
@@ -126,6 +129,106 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const std::stri
   result.output = ReadWhole(output_path);
   result.errors = ReadWhole(errors_path);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+namespace {
+
+std::vector<std::string> ProgramEnvironment(const ProgramOptions& options) {
+  std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C"};
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name))
+      environment.push_back(std::string(name) + "=" + value);
+  }
+  environment.insert(environment.end(), options.environment.begin(), options.environment.end());
+  return environment;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
+RunningProgram::RunningProgram(const std::filesystem::path& directory,
+                               const ProgramOptions& options) {
+  const std::filesystem::path fifo = streams_.path() / "stdin";
+  if (mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+  const std::filesystem::path output_path = streams_.path() / "stdout";
+  const std::filesystem::path errors_path = streams_.path() / "stderr";
+  // Both ends are opened here: the spawning parent waits for the child, so the child must not
+  // wait in its open for a writer.
+  const int reading = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  input_ = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+  if (reading < 0 || input_ < 0) throw std::runtime_error("cannot open the FIFO");
+  fcntl(reading, F_SETFL, fcntl(reading, F_GETFL) & ~O_NONBLOCK);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, reading, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  const std::string program = ProgramPath().string();
+  std::vector<std::string> arguments = {program};
+  arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<std::string> environment = ProgramEnvironment(options);
+  std::vector<char*> argv = Pointers(arguments);
+  std::vector<char*> envp = Pointers(environment);
+  pid_t pid;
+  const int spawned =
+      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(reading);
+  if (spawned != 0) throw std::runtime_error("cannot start " + program);
+  pid_ = pid;
+}
+
+RunningProgram::~RunningProgram() {
+  CloseInput();
+  if (!ended_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status_, 0);
+  }
+}
+
+void RunningProgram::WriteInput(const std::string& bytes) {
+  if (write(input_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    throw std::runtime_error("cannot write the program's input");
+  }
+}
+
+void RunningProgram::CloseInput() {
+  if (input_ >= 0) close(input_);
+  input_ = -1;
+}
+
+bool RunningProgram::AwaitOutput(const std::string& text) {
+  for (;;) {
+    if (ReadWhole(streams_.path() / "stdout").find(text) != std::string::npos) return true;
+    if (ended_ || waitpid(pid_, &status_, WNOHANG) == pid_) {
+      ended_ = true;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+void RunningProgram::Signal(int signal) {
+  kill(pid_, signal);
+}
+
+ProgramResult RunningProgram::Wait() {
+  if (!ended_) waitpid(pid_, &status_, 0);
+  ended_ = true;
+  ProgramResult result;
+  result.output = ReadWhole(streams_.path() / "stdout");
+  result.errors = ReadWhole(streams_.path() / "stderr");
+  result.exit_code = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
   return result;
 }
 

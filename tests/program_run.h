@@ -50,6 +50,33 @@ struct ProgramOptions {
 ProgramResult RunProgram(const std::filesystem::path& directory, const std::string& input,
                          const ProgramOptions& options = {});
 
+// The program started with standard input from a FIFO that the test writes, left running so
+// that the test can signal it while it waits. Standard output goes to a file, as with
+// RunProgram. The destructor kills a program still running.
+class RunningProgram {
+ public:
+  explicit RunningProgram(const std::filesystem::path& directory,
+                          const ProgramOptions& options = {});
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  void WriteInput(const std::string& bytes);
+  void CloseInput();
+  // Waits until standard output holds `text`; false when the program ends first.
+  bool AwaitOutput(const std::string& text);
+  void Signal(int signal);
+  // Waits for the program to end.
+  ProgramResult Wait();
+
+ private:
+  TemporaryDirectory streams_;
+  int pid_ = -1;
+  int input_ = -1;
+  bool ended_ = false;
+  int status_ = 0;
+};
+
 // The input that answers the prompt with `name` and then strikes `keys` page keys.
 std::string NameAndKeys(const std::string& name, int keys);
 

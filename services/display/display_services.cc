@@ -95,6 +95,7 @@ void DisplayServices::ConsoleWrite(std::string_view characters, OutputRoute rout
       LineEnd(route);
       continue;
     }
+    if (echo_ != nullptr && route == OutputRoute::kRouted) echo_->Echo(std::string_view(&c, 1));
     if (Routed(route)) {
       if (output_column_ == state_.columns + 1) LineEnd(route);
       redirected_output_->WriteOutput(std::string_view(&c, 1));
@@ -108,6 +109,7 @@ void DisplayServices::ConsoleWrite(std::string_view characters, OutputRoute rout
 }
 
 void DisplayServices::LineEnd(OutputRoute route) {
+  if (echo_ != nullptr && route == OutputRoute::kRouted) echo_->Echo("\r\n");
   if (Routed(route)) {
     redirected_output_->WriteOutput("\r\n");
     output_column_ = 1;

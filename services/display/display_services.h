@@ -17,6 +17,14 @@ namespace kelto {
 // that is redirected; the line editor's echo goes to the screen only.
 enum class OutputRoute { kRouted, kScreen };
 
+// Receives the routed console output as well: the printer echo, which decides itself whether
+// it is on.
+class ConsoleEcho {
+ public:
+  virtual ~ConsoleEcho() = default;
+  virtual void Echo(std::string_view characters) = 0;
+};
+
 class DisplayServices {
  public:
   explicit DisplayServices(DisplayState& state) : state_(state) {}
@@ -71,6 +79,7 @@ class DisplayServices {
   uint32_t scroll_count() const { return scroll_count_; }
 
   DisplayState& state() { return state_; }
+  void SetEcho(ConsoleEcho* echo) { echo_ = echo; }
 
  private:
   [[noreturn]] static void RefuseArgument();
@@ -98,6 +107,7 @@ class DisplayServices {
   ScreenWatcher* watcher_ = nullptr;
   int output_column_ = 1;  // on standard output, when texts go there
   uint32_t scroll_count_ = 0;
+  ConsoleEcho* echo_ = nullptr;
 };
 
 }  // namespace kelto

@@ -89,6 +89,14 @@ void ProgramLife::Shutdown(int exit_code) {
   throw ProgramEnd{exit_code};
 }
 
+void ProgramLife::EndAtOnce() {
+  state_.in_handler = true;
+  CloseEverything();
+  display_.RestoreStartMode();
+  keyboard_.RemoveHook();
+  console_.Flush();
+}
+
 void ProgramLife::CloseEverything() {
   try {
     files_.CloseAllFiles({});

@@ -37,6 +37,9 @@ class ProgramLife final : public ProgramEnds {
   [[noreturn]] void BreakEnd() override;
   [[noreturn]] void EndProgram() override;
   [[noreturn]] void Shutdown(int exit_code);
+  // The end that a signal forces, wherever the program stood: Shutdown's setting back of the
+  // files, the screen and the keyboard, without a report or a prompt. Returns.
+  void EndAtOnce();
 
   // The pause before the exit prompt's key wait: any short pause serves.
   void set_exit_pause(std::chrono::milliseconds pause) { exit_pause_ = pause; }

@@ -21,6 +21,10 @@ struct EditKey {
 // codes, Esc as 15h, and code 0 (possible only from redirected input) as the character FEh.
 EditKey TranslateCharacter(uint8_t code);
 
+// Whether a BIOS key carries its character code, rather than being known by its scan code
+// alone (character code 0, or the enhanced keyboard's markers E0h and F0h).
+bool HasCharacterCode(Key key);
+
 // A BIOS key (character code and scan code) sorted by kind; nothing for a key the keyboard
 // read does not know, which is dropped.
 std::optional<EditKey> ClassifyKey(Key key);

@@ -1,5 +1,6 @@
 #include "services/keyboard/keyboard_services.h"
 
+#include "services/keyboard/edit_key.h"
 #include "services/run_error.h"
 
 namespace kelto {
@@ -9,22 +10,35 @@ bool IsKeyboard(Int16 file) {
   return file == 0 || file.low_byte() == 0xFF;
 }
 
+// What ReadKey gives for a key: its character code untranslated, or code 0 for a key looked up
+// by its scan code.
+char ReadKeyCharacter(Key key) {
+  return HasCharacterCode(key) ? static_cast<char>(key.character) : 0;
+}
+
 }  // namespace
 
 // KeyPoll steps 2 to 5: one request at a time by precedence (echo, pause, break), pending set
 // again after each, standing still while paused until a key resumes.
 void KeyboardServices::TakeRequests() {
   for (;;) {
+    EndIfTerminating();
     bool broke = false;
     while (!broke && TakePending()) {
-      if (state_.echo_request.exchange(0) != 0) {
+      EndIfTerminating();
+      if (state_.echo_request.exchange(0, std::memory_order_relaxed) != 0) {
         state_.printer_echo = !state_.printer_echo;
-      } else if (state_.pause_request.exchange(0) != 0) {
+      } else if (state_.pause_request.load(std::memory_order_relaxed) != 0) {
+        // The hook's copy turns before the request is cleared, so that a key the hook takes
+        // meanwhile is judged by the new state and cannot toggle a second time.
         state_.paused = !state_.paused;
-        state_.hook_paused.store(state_.paused);
-      } else if (state_.break_request.exchange(0) != 0) {
+        state_.hook_paused.store(state_.paused, std::memory_order_release);
+        state_.pause_request.store(0, std::memory_order_relaxed);
+      } else if (state_.break_request.exchange(0, std::memory_order_relaxed) != 0) {
         state_.break_flag = true;
+        // Both copies: a hook left paused would swallow the exit prompt's key for good.
         state_.paused = false;
+        state_.hook_paused.store(false, std::memory_order_release);
         broke = true;
       } else {
         break;  // nothing found: pending stays 0
@@ -52,30 +66,47 @@ CountedString KeyboardServices::ReadKey(Int16 count, Int16 file) {
       keys.push_back(static_cast<char>(*byte));
       continue;
     }
-    // Keys with a character code give it untranslated; the others give code 0.
-    const Key key = WaitForKey(/*poll_between=*/false);
-    keys.push_back(static_cast<char>(key.character == 0xE0 ? 0 : key.character));
+    keys.push_back(ReadKeyCharacter(WaitForKey(/*poll_between=*/false)));
   }
   return keys;
 }
 
+bool KeyboardServices::KeyCheck() {
+  if (state_.waiting_key) return true;
+  const std::optional<Key> key = TakeBiosKey(state_.buffer, functions_);
+  if (!key || !ClassifyKey(*key)) return false;
+  state_.waiting_key = key;
+  return true;
+}
+
 std::optional<Key> KeyboardServices::TakeKey() {
-  if (state_.waiting_key) {
-    const Key key = *state_.waiting_key;
-    state_.waiting_key.reset();
-    return key;
-  }
-  return state_.buffer.Pop();
+  if (!KeyCheck()) return std::nullopt;
+  const Key key = *state_.waiting_key;
+  state_.waiting_key.reset();
+  return key;
 }
 
 Key KeyboardServices::WaitForKey(bool poll_between) {
   for (;;) {
+    EndIfTerminating();
     if (std::optional<Key> key = TakeKey()) return *key;
     if (poll_between) StatementCheck();
     state_.wakeup.WaitUntil([this, poll_between] {
-      return !state_.buffer.Empty() ||
+      return !state_.buffer.Empty() || Terminating() ||
              (poll_between && state_.pending.load(std::memory_order_acquire) != 0);
     });
+  }
+}
+
+void KeyboardServices::WaitForAnyKey() {
+  for (;;) {
+    EndIfTerminating();
+    if (state_.waiting_key) {
+      state_.waiting_key.reset();
+      return;
+    }
+    if (TakeBiosKey(state_.buffer, functions_)) return;
+    state_.wakeup.WaitUntil([this] { return !state_.buffer.Empty() || Terminating(); });
   }
 }
 

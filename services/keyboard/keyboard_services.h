@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "services/int16.h"
+#include "services/keyboard/bios_keyboard.h"
 #include "services/keyboard/keyboard_state.h"
 #include "services/program_ends.h"
 #include "services/standard_streams.h"
@@ -23,6 +24,8 @@ class KeyboardServices {
   // Set once at start-up: keys come from standard input, byte by byte.
   void SetInputRedirected(bool redirected) { input_redirected_ = redirected; }
   bool input_redirected() const { return input_redirected_; }
+  // A PC host has an enhanced keyboard, so the enhanced functions are the default.
+  void SetKeyboardFunctions(KeyboardFunctions functions) { functions_ = functions; }
 
   CountedString ReadKey(Int16 count, Int16 file);
 
@@ -35,33 +38,46 @@ class KeyboardServices {
     }
   }
 
+  // A relaxed load that finds nothing pending stands for the exchange: a request set after it
+  // is taken by the next poll, as it would be after an exchange.
   void KeyPoll() {
     if (!state_.hook_installed.load(std::memory_order_relaxed)) InstallHook();
     if (state_.pending.load(std::memory_order_relaxed) == 0 && !state_.paused) return;
     TakeRequests();
   }
 
-  // The keyboard read. A key is taken from the waiting key or the key buffer; nothing when
-  // none is there.
+  // The non-waiting check of the keyboard read: whether a key is there, taken from the BIOS
+  // into the waiting key. A key that the read does not know is dropped, and counts as none.
+  bool KeyCheck();
+  // The keyboard read: takes the waiting key, or nothing when none is there after a check.
   std::optional<Key> TakeKey();
-  // Sleeps until a key is there. With poll_between, runs KeyPoll and acts on a break as
-  // StatementCheck does while it waits (the line input's wait).
+  // The waiting read: sleeps until a key is there. With poll_between, runs KeyPoll and acts on
+  // a break as StatementCheck does while it waits (the line input's wait).
   Key WaitForKey(bool poll_between);
+  // DOS's key wait without echo: any key the BIOS holds ends it, known to the read or not.
+  void WaitForAnyKey();
   void FlushTypeAhead();
-  void RemoveHook() { state_.hook_installed.store(false, std::memory_order_relaxed); }
+  void RemoveHook() { state_.hook_installed.store(false, std::memory_order_release); }
 
   KeyboardState& state() { return state_; }
 
  private:
-  void InstallHook() { state_.hook_installed.store(true, std::memory_order_relaxed); }
+  void InstallHook() { state_.hook_installed.store(true, std::memory_order_release); }
   void TakeRequests();
   bool TakePending() { return state_.pending.exchange(0, std::memory_order_acquire) != 0; }
+  bool Terminating() const {
+    return state_.termination_signal.load(std::memory_order_relaxed) != 0;
+  }
+  void EndIfTerminating() const {
+    if (Terminating()) throw Terminated{};
+  }
 
   KeyboardState& state_;
   StandardStreams& streams_;
   ProgramEnds& ends_;
   std::function<bool(int)> is_file_open_;
   bool input_redirected_ = false;
+  KeyboardFunctions functions_ = KeyboardFunctions::kEnhanced;
 };
 
 }  // namespace kelto

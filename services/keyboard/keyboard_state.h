@@ -20,6 +20,9 @@ struct KeyboardState {
   std::atomic<uint8_t> pending{0};
   std::atomic<bool> hook_paused{false};  // the hook's copy of Paused
   std::atomic<bool> hook_installed{false};
+  // Set by the host when a signal ends the program at once (with pending, so the next check
+  // sees it); the signal's number.
+  std::atomic<int> termination_signal{0};
 
   // The program thread's own.
   bool paused = false;  // the poll's copy of Paused

@@ -1,0 +1,84 @@
+#include "host/signal_keys.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "services/keyboard/scan_code.h"
+
+namespace kelto {
+namespace {
+
+sigset_t TakenSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
+
+}  // namespace
+
+void SignalKeys::BlockSignals() {
+  const sigset_t set = TakenSignals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+SignalKeys::SignalKeys(KeyboardDevice& device, std::function<void()> interrupt_input)
+    : device_(device), interrupt_input_(std::move(interrupt_input)), thread_([this] { Run(); }) {}
+
+SignalKeys::~SignalKeys() {
+  (void)Finish();
+}
+
+void SignalKeys::Run() {
+  const sigset_t set = TakenSignals();
+  for (;;) {
+    int signal = 0;
+    if (sigwait(&set, &signal) != 0) continue;
+    if (stopping_.load()) return;
+    if (signal == SIGINT) {
+      device_.StrikeAll(scan::CtrlBreak());
+      continue;
+    }
+    termination_signal_.store(signal);
+    device_.RequestTermination(signal);
+    interrupt_input_();
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!finished_changed_.wait_for(lock, kGrace, [this] { return finished_; })) {
+      TakeDefaultAction(signal);
+    }
+    return;
+  }
+}
+
+int SignalKeys::Finish() {
+  if (thread_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = true;
+    }
+    finished_changed_.notify_all();
+    stopping_.store(true);
+    // Wakes the sigwait, unless the thread has ended already after a termination signal.
+    if (termination_signal_.load() == 0) pthread_kill(thread_.native_handle(), SIGINT);
+    thread_.join();
+  }
+  return termination_signal_.load();
+}
+
+void SignalKeys::TakeDefaultAction(int signal) {
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal);
+  _exit(128 + signal);  // a signal whose default action is not to end the process
+}
+
+}  // namespace kelto

@@ -1,0 +1,60 @@
+// Signals as keys. SIGINT is Ctrl+Break struck: its scancodes go through the keyboard hook like
+// any key, so it acts only at the safe points. SIGTERM and SIGHUP end the program at once and
+// cleanly, and then the process takes the signal's default action, so that the shell sees
+// 128 + its number.
+//
+// No handler ever runs in signal context (it could take no lock): the signals stay blocked in
+// every thread and one thread of their own takes them with sigwait. That thread is the device
+// thread of a run without a window or terminal.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "services/keyboard/keyboard_hook.h"
+
+namespace kelto {
+
+class SignalKeys {
+ public:
+  // Blocks the signals in the calling thread. Called before any other thread starts, so that
+  // every thread inherits the mask.
+  static void BlockSignals();
+
+  // interrupt_input makes a read of standard input that waits give up (the program thread may
+  // sleep there when SIGTERM comes).
+  SignalKeys(KeyboardDevice& device, std::function<void()> interrupt_input);
+  ~SignalKeys();
+  SignalKeys(const SignalKeys&) = delete;
+  SignalKeys& operator=(const SignalKeys&) = delete;
+
+  // Called once the program thread is done: stops the signal thread and returns the signal
+  // that ended the program, or 0.
+  int Finish();
+
+  // Sets the signal's action back to the default and delivers it to the process.
+  [[noreturn]] static void TakeDefaultAction(int signal);
+
+  // How long the program thread has to end after SIGTERM or SIGHUP before the process is ended
+  // without it (a thread stuck in a host call that no signal interrupts, such as a FIFO opened
+  // as the viewed file).
+  static constexpr std::chrono::seconds kGrace{3};
+
+ private:
+  void Run();
+
+  KeyboardDevice& device_;
+  std::function<void()> interrupt_input_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> termination_signal_{0};
+  std::mutex mutex_;
+  std::condition_variable finished_changed_;
+  bool finished_ = false;
+  std::thread thread_;
+};
+
+}  // namespace kelto

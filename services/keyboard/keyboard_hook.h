@@ -1,0 +1,56 @@
+// KeyboardHook: the system's own keyboard interrupt handler. It recognises the break, pause and
+// printer-echo keys at the moment they are struck and leaves one-byte requests for KeyPoll;
+// every other key goes on to the previous handler (the BIOS). Runs on the device thread.
+#pragma once
+
+#include <cstdint>
+
+#include "services/keyboard/bios_keyboard.h"
+#include "services/keyboard/keyboard_state.h"
+
+namespace kelto {
+
+class KeyboardHook {
+ public:
+  // network_installed: DOS 3 or later answers the network installation check, which lets
+  // Ctrl+Alt+Break through to the previous handler. A Linux host has no DOS network.
+  KeyboardHook(KeyboardState& state, BiosKeyboard& previous, bool network_installed = false)
+      : state_(state), previous_(previous), network_installed_(network_installed) {}
+
+  // One keyboard interrupt with `byte` at the data port.
+  void Run(uint8_t byte);
+
+ private:
+  void Request(std::atomic<uint8_t>& request);
+  void Swallow();
+
+  KeyboardState& state_;
+  BiosKeyboard& previous_;
+  bool network_installed_;
+};
+
+// What the device thread drives: each scancode byte is one keyboard interrupt, taken by the
+// hook once it is installed and by the BIOS alone before that and after the end; then the
+// program thread is woken, should it sleep waiting for a key or a request.
+class KeyboardDevice {
+ public:
+  explicit KeyboardDevice(KeyboardState& state, bool network_installed = false)
+      : state_(state), bios_(state.buffer), hook_(state, bios_, network_installed) {}
+
+  void Strike(uint8_t byte);
+  template <typename Bytes>
+  void StrikeAll(const Bytes& bytes) {
+    for (const uint8_t byte : bytes) Strike(byte);
+  }
+
+  // The host asks the program to end at once (SIGTERM, SIGHUP): the program thread ends at
+  // its next check or wait, wherever it is.
+  void RequestTermination(int signal);
+
+ private:
+  KeyboardState& state_;
+  BiosKeyboard bios_;
+  KeyboardHook hook_;
+};
+
+}  // namespace kelto

@@ -1,0 +1,75 @@
+// Signals sent to the real program while it waits on a FIFO: SIGINT is Ctrl+Break struck,
+// SIGTERM and SIGHUP end it at once.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "tests/program_run.h"
+
+namespace kelto::testing {
+namespace {
+
+constexpr char kPagePrompt[] = "Press any key to Continue: ";
+constexpr char kNamePrompt[] = "Enter File Name: ";
+
+std::set<std::string> Names(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+class SignalsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.Write("standard.nam", "");
+    folder_.Write("data.bin", "abc");
+  }
+  TemporaryDirectory folder_;
+};
+
+TEST_F(SignalsTest, SigintAtThePagePromptBreaksAfterTheNextKey) {
+  RunningProgram program(folder_.path());
+  program.WriteInput("data.bin\r");
+  ASSERT_TRUE(program.AwaitOutput(kPagePrompt));
+  program.Signal(SIGINT);
+  program.WriteInput("k");  // the page key; input stays open, so only the break can end it
+  const ProgramResult result = program.Wait();
+  EXPECT_EQ(result.exit_code, 0);
+  ASSERT_GE(result.output.size(), 7u);
+  EXPECT_EQ(result.output.substr(result.output.size() - 7), "*Break*");
+  EXPECT_EQ(result.errors, "");
+}
+
+TEST_F(SignalsTest, SigtermAndSighupEndAtOnceWithTheSignalsCode) {
+  const struct {
+    const char* name;
+    int signal;
+    std::string input;
+    const char* waiting_at;
+  } cases[] = {
+      {"SIGTERM at the page prompt", SIGTERM, "data.bin\r", kPagePrompt},
+      {"SIGTERM at the name prompt", SIGTERM, "", kNamePrompt},
+      {"SIGHUP at the page prompt", SIGHUP, "data.bin\r", kPagePrompt},
+  };
+  const std::set<std::string> before = Names(folder_.path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunningProgram program(folder_.path());
+    if (!c.input.empty()) program.WriteInput(c.input);
+    ASSERT_TRUE(program.AwaitOutput(c.waiting_at));
+    program.Signal(c.signal);
+    const ProgramResult result = program.Wait();
+    EXPECT_EQ(result.exit_code, 128 + c.signal);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.output.find("*Break*"), std::string::npos);
+    EXPECT_EQ(Names(folder_.path()), before) << "nothing left behind";
+  }
+}
+
+}  // namespace
+}  // namespace kelto::testing
