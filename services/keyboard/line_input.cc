@@ -34,16 +34,8 @@ class RedirectedKeySource final : public EditKeySource {
 class KeyboardKeySource final : public EditKeySource {
  public:
   explicit KeyboardKeySource(KeyboardServices& keyboard) : keyboard_(keyboard) {}
-  // The non-waiting check: a key taken from the buffer becomes the waiting key, unless the
-  // keyboard read does not know it, in which case it is lost and no key is reported.
-  bool KeyWaiting() override {
-    KeyboardState& state = keyboard_.state();
-    if (state.waiting_key) return true;
-    const std::optional<Key> key = state.buffer.Pop();
-    if (!key || !ClassifyKey(*key)) return false;
-    state.waiting_key = key;
-    return true;
-  }
+  // The keyboard read's non-waiting check: a key it does not know is lost, and counts as none.
+  bool KeyWaiting() override { return keyboard_.KeyCheck(); }
   std::optional<EditKey> NextKey() override {
     for (;;) {
       const Key key = keyboard_.WaitForKey(/*poll_between=*/true);
