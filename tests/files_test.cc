@@ -16,6 +16,7 @@
 #include "services/errors/startup_facts.h"
 #include "services/run_time.h"
 #include "services/standard_streams.h"
+#include "tests/expected_output.h"
 #include "tests/program_run.h"
 #include "viewer/main_flow.h"
 
@@ -24,16 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kStartLine[] = "Hit CTRL + C at any time to Quit!\r\n";
-constexpr char kPagePrompt[] = "Press any key to Continue: \r\n";
-constexpr char kEndOfFile[] = "End of File!!\r\n";
 constexpr size_t kPageSize = 572;
-
-std::string WholeViewing(const std::string& name) {
-  std::string output = std::string(kStartLine) + "Enter File Name: " + name + "\r\n";
-  for (int i = 0; i < 58; ++i) output += kPagePrompt;
-  return output + kEndOfFile;
-}
 
 class FilesTest : public ::testing::Test {
  protected:
@@ -125,9 +117,9 @@ std::vector<int> DrawnPart(const std::string& bytes, size_t offset) {
   return values;
 }
 
-std::string Pattern(size_t size, uint8_t seed) {
+std::string Pattern(size_t size, uint8_t first) {
   std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(seed + i * 37);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(first + i * 37);
   return bytes;
 }
 

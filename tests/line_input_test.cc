@@ -3,19 +3,11 @@
 
 #include <string>
 
+#include "tests/expected_output.h"
 #include "tests/program_run.h"
 
 namespace kelto::testing {
 namespace {
-
-constexpr char kStartLine[] = "Hit CTRL + C at any time to Quit!\r\n";
-constexpr char kEndOfFile[] = "End of File!!\r\n";
-
-std::string Pages(int count) {
-  std::string pages;
-  for (int i = 0; i < count; ++i) pages += "Press any key to Continue: \r\n";
-  return pages;
-}
 
 class LineInputTest : public ::testing::Test {
  protected:

@@ -4,29 +4,11 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/expected_output.h"
 #include "tests/program_run.h"
 
 namespace kelto::testing {
 namespace {
-
-constexpr char kStartLine[] = "Hit CTRL + C at any time to Quit!\r\n";
-constexpr char kPagePrompt[] = "Press any key to Continue: \r\n";
-constexpr char kEndOfFile[] = "End of File!!\r\n";
-
-std::string Prompted(const std::string& answer) {
-  return "Enter File Name: " + answer + "\r\n";
-}
-
-std::string Pages(int count) {
-  std::string pages;
-  for (int i = 0; i < count; ++i) pages += kPagePrompt;
-  return pages;
-}
-
-std::string Report(const std::string& message, const std::string& location) {
-  return "\r\n" + message + " in line No line number in module KELTO    at address " + location +
-         "\r\n";
-}
 
 class ViewingTest : public ::testing::Test {
  protected:
