@@ -18,6 +18,9 @@ else
   { for i in $(seq 0 255); do printf "\\$(printf %03o "$i")%.0s" 1 2 3 4; done
     printf 'kelto shows the bits of every byte.'; } >"$sample/viewed.bin"
 fi
+rm -rf "$sample/screenshots"
+mkdir -p "$sample/screenshots"
 cd "$sample"
 # The file name, then one key for each of the 58 pages.
-{ printf 'viewed.bin\r\n'; printf ' %.0s' $(seq 57); } | ../kelto | cat
+{ printf 'viewed.bin\r\n'; printf ' %.0s' $(seq 57); } | ../kelto --screenshots=screenshots | cat
+echo "The pages are pictures in $sample/screenshots/ (page-01.png ... page-58.png, exit.png)."
