@@ -255,13 +255,18 @@ void BiosKeyboard::HandleKey(uint8_t code, bool extended) {
   const bool shifted = (flags_ & (shift_flag::kLeftShift | shift_flag::kRightShift)) != 0;
   const KeyWords& words = extended ? kExtendedKeys[code] : kKeys[code];
 
-  if (ctrl && alt) return;  // Ctrl+Alt combinations (Del among them) store nothing
+  // Ctrl+Alt+Del would restart the machine: here it stores nothing. With Alt held, Alt wins
+  // over Ctrl for every other key.
+  if (ctrl && alt && code == Make(ScanCode::kKeypadPoint)) return;
   if (alt) {
     if (!extended && IsKeypad(code)) {
       const int digit = kKeypadDigits[code - Make(ScanCode::kKeypad7)];
-      if (digit >= 0) alt_number_ = ((alt_number_ < 0 ? 0 : alt_number_) * 10 + digit) % 256;
-      return;
+      if (digit >= 0) {
+        alt_number_ = ((alt_number_ < 0 ? 0 : alt_number_) * 10 + digit) % 256;
+        return;
+      }
     }
+    alt_number_ = -1;  // any other key ends a number typed on the keypad
     Store(words.alt);
     return;
   }
@@ -299,7 +304,10 @@ std::optional<Key> TakeBiosKey(KeyBuffer& buffer, KeyboardFunctions functions) {
     if (key->scan == kGreyKey) {
       key->scan = key->character == '/' ? Make(ScanCode::kSlash) : Make(ScanCode::kEnter);
     }
-    if (key->character == kEnhancedOnly || key->scan > kLastPlainScan) continue;
+    // A character F0h with scan code 0 was typed with Alt on the keypad: a character like any.
+    if ((key->character == kEnhancedOnly && key->scan != 0) || key->scan > kLastPlainScan) {
+      continue;
+    }
     if (key->character == kGreyKey && key->scan != 0) key->character = 0;
     return key;
   }

@@ -134,6 +134,7 @@ TEST_F(KeyTablesTest, KeysWithoutCharacterSortByScanCode) {
       {"Alt+Q", alt_held(Tap(ScanCode::kQ)), alt(0x10)},
       {"Alt+L", alt_held(Tap(ScanCode::kL)), alt(0x26)},
       {"Alt+M", alt_held(Tap(ScanCode::kM)), alt(0x32)},
+      {"Ctrl+Alt+A: Alt wins", ctrl(alt_held(Tap(ScanCode::kA))), alt(0x1E)},
       {"Ctrl+Left", ctrl(TapExtended(ScanCode::kKeypad4)), editing(0x02)},
       {"Ctrl+End", ctrl(Tap(ScanCode::kKeypad1)), editing(0x05)},
       {"Ctrl+Right", ctrl(TapExtended(ScanCode::kKeypad6)), editing(0x06)},
@@ -206,6 +207,18 @@ TEST_F(KeyTablesTest, PlainFunctionsSkipEnhancedKeysAndReportGreyKeysWithCodeZer
   keys_.Strike(Concat(
       {Tap(ScanCode::kF11), Holding(ScanCode::kAlt, Tap(ScanCode::kEnter)), Tap(ScanCode::kA)}));
   EXPECT_EQ(keyboard_.ReadKey(1, Int16(0)), "a");
+  // A character F0h typed with Alt on the keypad is a character for them too.
+  EXPECT_EQ(KeyOf(AltNumber({ScanCode::kKeypad2, ScanCode::kKeypad4, ScanCode::kKeypad0})),
+            (Key{0xF0, 0}));
+}
+
+TEST_F(KeyTablesTest, AnotherKeyStruckWithAltEndsTheKeypadNumber) {
+  EXPECT_EQ(KeyOf(Holding(ScanCode::kAlt, Concat({Tap(ScanCode::kKeypad6), Tap(ScanCode::kKeypad5),
+                                                  Tap(ScanCode::kA)}))),
+            (Key{0, 0x1E}));
+  // Ctrl+Alt+Del restarts nothing here: it stores no key.
+  keys_.Strike(Holding(ScanCode::kCtrl, Holding(ScanCode::kAlt, Tap(ScanCode::kKeypadPoint))));
+  EXPECT_FALSE(keyboard_.KeyCheck());
 }
 
 TEST_F(KeyTablesTest, ReadKeyArguments) {

@@ -24,6 +24,7 @@ bool IgnoredWhilePaused(uint8_t code) {
 }  // namespace
 
 void KeyboardHook::Run(uint8_t byte) {
+  std::lock_guard<std::mutex> interrupt(state_.hook_mutex);
   const uint8_t flags = previous_.shift_flags();
   const bool ctrl = (flags & shift_flag::kCtrl) != 0;
   const bool alt = (flags & shift_flag::kAlt) != 0;

@@ -24,13 +24,12 @@ void KeyboardServices::TakeRequests() {
   for (;;) {
     EndIfTerminating();
     bool broke = false;
+    std::unique_lock<std::mutex> no_interrupt(state_.hook_mutex);
     while (!broke && TakePending()) {
       EndIfTerminating();
       if (state_.echo_request.exchange(0, std::memory_order_relaxed) != 0) {
         state_.printer_echo = !state_.printer_echo;
       } else if (state_.pause_request.load(std::memory_order_relaxed) != 0) {
-        // The hook's copy turns before the request is cleared, so that a key the hook takes
-        // meanwhile is judged by the new state and cannot toggle a second time.
         state_.paused = !state_.paused;
         state_.hook_paused.store(state_.paused, std::memory_order_release);
         state_.pause_request.store(0, std::memory_order_relaxed);
@@ -45,6 +44,7 @@ void KeyboardServices::TakeRequests() {
       }
       state_.pending.store(1, std::memory_order_release);
     }
+    no_interrupt.unlock();
     if (!state_.paused) return;
     state_.wakeup.WaitUntil([this] { return state_.pending.load(std::memory_order_acquire) != 0; });
   }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 
 #include "services/keyboard/key_buffer.h"
@@ -20,6 +21,10 @@ struct KeyboardState {
   std::atomic<uint8_t> pending{0};
   std::atomic<bool> hook_paused{false};  // the hook's copy of Paused
   std::atomic<bool> hook_installed{false};
+  // Makes each run of the hook one indivisible step for the program, as an interrupt is: the
+  // program takes requests under it, so that a pause toggle never falls between the hook's
+  // look at the pause state and the request it leaves. The quiet path of a check never takes it.
+  std::mutex hook_mutex;
   // Set by the host when a signal ends the program at once (with pending, so the next check
   // sees it); the signal's number.
   std::atomic<int> termination_signal{0};
