@@ -1,4 +1,5 @@
 // kelto: shows the raw bytes of a file as a picture of their bits.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
 
   // Before any thread starts, so that the signals reach only the thread that takes them.
   kelto::SignalKeys::BlockSignals();
+  // Writing to a pipe nobody reads fails with EPIPE instead, so that the end is a clean one.
+  std::signal(SIGPIPE, SIG_IGN);
   kelto::ProcessStandardStreams streams;
   kelto::StartupFacts facts = kelto::ReadProcessStartupFacts(environ);
   // The screen and the program's data are the memory it needs before anything else.
@@ -67,7 +70,14 @@ int main(int argc, char** argv) {
   kelto::MainFlow main_flow(*run_time);
   kelto::KeyboardDevice keyboard(run_time->keyboard_state());
   kelto::SignalKeys signal_keys(keyboard, [&streams] { streams.InterruptInput(); });
+  // A closed output pipe ends the program as SIGTERM does, and with SIGPIPE's own status.
+  streams.SetOutputClosedHandler([&keyboard, &streams] {
+    keyboard.RequestTermination(SIGPIPE);
+    streams.InterruptInput();
+  });
   const int exit_code = run_time->Run(facts, [&main_flow] { main_flow.Run(); });
-  if (const int signal = signal_keys.Finish()) kelto::SignalKeys::TakeDefaultAction(signal);
+  int signal = signal_keys.Finish();
+  if (signal == 0) signal = run_time->keyboard_state().termination_signal.load();
+  if (signal != 0) kelto::SignalKeys::TakeDefaultAction(signal);
   return exit_code;
 }

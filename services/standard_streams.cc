@@ -64,11 +64,15 @@ void ProcessStandardStreams::WriteOutput(std::string_view bytes) {
 
 void ProcessStandardStreams::FlushOutput() {
   size_t written = 0;
-  while (written < pending_output_.size()) {
+  while (!output_closed_ && written < pending_output_.size()) {
     const ssize_t count =
         write(output_fd_, pending_output_.data() + written, pending_output_.size() - written);
     if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) break;  // nobody reads it any more: what is left cannot be delivered
+    if (count < 0 && errno == EPIPE) {
+      output_closed_ = true;
+      if (output_closed_handler_) output_closed_handler_();
+    }
+    if (count <= 0) break;  // what is left cannot be delivered
     written += static_cast<size_t>(count);
   }
   pending_output_.clear();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,11 @@ class ProcessStandardStreams final : public StandardStreams {
   // From any thread: a read of standard input that waits, or the next one, throws Terminated
   // instead of waiting on (the program is being ended by a signal).
   void InterruptInput();
+  // Called once, on the writing thread, when standard output turns out to have no reader any
+  // more (a closed pipe). What would have gone there is dropped.
+  void SetOutputClosedHandler(std::function<void()> handler) {
+    output_closed_handler_ = std::move(handler);
+  }
 
  private:
   int input_fd_;
@@ -49,6 +55,8 @@ class ProcessStandardStreams final : public StandardStreams {
   bool output_redirected_;
   std::string pending_output_;
   int interrupt_fd_;
+  bool output_closed_ = false;
+  std::function<void()> output_closed_handler_;
 };
 
 // Standard streams held in memory, for tests.

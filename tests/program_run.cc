@@ -75,9 +75,17 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const std::stri
   } else {
     posix_spawn_file_actions_addopen(&actions, 0, input_path.c_str(), O_RDONLY, 0);
   }
-  posix_spawn_file_actions_addopen(&actions, 1,
-                                   options.output_to_null ? "/dev/null" : output_path.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int output_pipe[2] = {-1, -1};
+  if (options.output_to_closed_pipe) {
+    if (pipe(output_pipe) != 0) throw std::runtime_error("pipe failed");
+    close(output_pipe[0]);  // nobody will ever read it
+    posix_spawn_file_actions_adddup2(&actions, output_pipe[1], 1);
+    posix_spawn_file_actions_addclose(&actions, output_pipe[1]);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1,
+                                     options.output_to_null ? "/dev/null" : output_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
@@ -111,6 +119,7 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const std::stri
   const int spawned =
       posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  if (output_pipe[1] >= 0) close(output_pipe[1]);
   if (spawned != 0) throw std::runtime_error("cannot start " + program);
   if (options.input_from_pipe) {
     close(input_pipe[0]);

@@ -43,6 +43,8 @@ struct ProgramOptions {
   int stack_limit_kib = 0;
   // Standard output on /dev/null, which counts as the console (the output is then empty).
   bool output_to_null = false;
+  // Standard output a pipe whose reading end is closed before the program starts.
+  bool output_to_closed_pipe = false;
 };
 
 // Runs the program in `directory` with `input` on standard input (a file, so redirected) and

@@ -12,6 +12,8 @@
 namespace kelto::testing {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr char kPagePrompt[] = "Press any key to Continue: ";
 constexpr char kNamePrompt[] = "Enter File Name: ";
 
@@ -69,6 +71,18 @@ TEST_F(SignalsTest, SigtermAndSighupEndAtOnceWithTheSignalsCode) {
     EXPECT_EQ(result.output.find("*Break*"), std::string::npos);
     EXPECT_EQ(Names(folder_.path()), before) << "nothing left behind";
   }
+}
+
+TEST_F(SignalsTest, OutputWithoutAReaderEndsTheProgramCleanlyAsSigpipe) {
+  const fs::path shots = folder_.path() / "shots";
+  fs::create_directory(shots);
+  const ProgramResult result =
+      RunProgram(folder_.path(), NameAndKeys("data.bin", 58),
+                 {.arguments = {"--screenshots=" + shots.string()}, .output_to_closed_pipe = true});
+  EXPECT_EQ(result.exit_code, 128 + SIGPIPE);
+  EXPECT_EQ(result.errors, "");
+  // The end ran: the last screen was taken just before the start mode came back.
+  EXPECT_TRUE(fs::exists(shots / "exit.png"));
 }
 
 }  // namespace

@@ -95,14 +95,16 @@ void DisplayServices::ConsoleWrite(std::string_view characters, OutputRoute rout
       LineEnd(route);
       continue;
     }
+    // The deferred wrap comes first, then the character: on the screen, the output and the
+    // printer alike.
+    const int column = Routed(route) ? output_column_ : state_.cursor_column;
+    if (column == state_.columns + 1) LineEnd(route);
     if (echo_ != nullptr && route == OutputRoute::kRouted) echo_->Echo(std::string_view(&c, 1));
     if (Routed(route)) {
-      if (output_column_ == state_.columns + 1) LineEnd(route);
       redirected_output_->WriteOutput(std::string_view(&c, 1));
       ++output_column_;
       continue;
     }
-    if (state_.cursor_column == state_.columns + 1) LineEnd(route);
     PutCharacter(code);
     ++state_.cursor_column;  // after the last column: the deferred wrap
   }

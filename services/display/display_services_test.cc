@@ -279,6 +279,19 @@ TEST_F(DisplayTest, DeferredWrapWaitsForTheNextCharacter) {
   EXPECT_EQ(Cursor(), std::make_pair(3, 1));
 }
 
+TEST_F(DisplayTest, EchoGetsTheDeferredWrapBeforeTheCharacter) {
+  struct Recorder final : ConsoleEcho {
+    void Echo(std::string_view characters) override { echoed.append(characters); }
+    std::string echoed;
+  } recorder;
+  Start();
+  display_.SetEcho(&recorder);
+  display_.ConsoleWrite(std::string(80, 'a') + "B");
+  display_.ConsoleWrite("c", OutputRoute::kScreen);  // the line editor's echo: screen only
+  EXPECT_EQ(recorder.echoed, std::string(80, 'a') + "\r\nB");
+  display_.SetEcho(nullptr);
+}
+
 TEST_F(DisplayTest, PrintingOnRows24And25ScrollsTheWindowAndKeepsRow25) {
   for (const int mode : {kTextMode, kGraphicsMode}) {
     for (const int row : {24, 25}) {
