@@ -188,7 +188,10 @@ class SoftwareFloatingPoint final : public FloatingPoint {
   }
   int32_t ToLong(float value) const override { return SoftToLong(ToBits(value)); }
   float Subtract(float minuend, float subtrahend) const override {
-    const float result = FromBits(SoftAdd(ToBits(minuend), ToBits(subtrahend) ^ kSignBit));
+    // A NaN comes back as it was given, quieted: its sign is not the subtraction's to turn.
+    const uint32_t negated =
+        IsNaN(ToBits(subtrahend)) ? ToBits(subtrahend) : ToBits(subtrahend) ^ kSignBit;
+    const float result = FromBits(SoftAdd(ToBits(minuend), negated));
     return CheckedResult(result, minuend, subtrahend);
   }
   float Divide(float dividend, float divisor) const override {

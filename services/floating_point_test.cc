@@ -84,19 +84,10 @@ TEST(FloatingPoint, SoftwareSubtractsDividesAndRoundsAsTheProcessorDoes) {
     if (i % 4 == 0) b = std::nextafter(a, 0.0f);  // cancellation
     SCOPED_TRACE(testing::Message()
                  << std::hex << std::bit_cast<uint32_t>(a) << " " << std::bit_cast<uint32_t>(b));
-    const auto same_nan_class = [](auto hardware, auto software) {
-      // The processor's NaN payloads are not part of the contract; that a NaN came is.
-      if (hardware.index() == 0 && software.index() == 0) {
-        const float h = std::bit_cast<float>(std::get<0>(hardware));
-        const float s = std::bit_cast<float>(std::get<0>(software));
-        if (std::isnan(h) || std::isnan(s)) return std::isnan(h) && std::isnan(s);
-      }
-      return hardware == software;
-    };
-    ASSERT_TRUE(same_nan_class(Outcome([&] { return kHardware->Subtract(a, b); }),
-                               Outcome([&] { return kSoftware->Subtract(a, b); })));
-    ASSERT_TRUE(same_nan_class(Outcome([&] { return kHardware->Divide(a, b); }),
-                               Outcome([&] { return kSoftware->Divide(a, b); })));
+    ASSERT_EQ(Outcome([&] { return kHardware->Subtract(a, b); }),
+              Outcome([&] { return kSoftware->Subtract(a, b); }));
+    ASSERT_EQ(Outcome([&] { return kHardware->Divide(a, b); }),
+              Outcome([&] { return kSoftware->Divide(a, b); }));
     ASSERT_EQ(Outcome([&] { return kHardware->ToLong(a); }),
               Outcome([&] { return kSoftware->ToLong(a); }));
   }
