@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
     keyboard.RequestTermination(SIGPIPE);
     streams.InterruptInput();
   });
+  run_time->files().SetEndingDescriptor(streams.interrupt_descriptor());
   const int exit_code = run_time->Run(facts, [&main_flow] { main_flow.Run(); });
   int signal = signal_keys.Finish();
   if (signal == 0) signal = run_time->keyboard_state().termination_signal.load();

@@ -42,6 +42,8 @@ class ProcessStandardStreams final : public StandardStreams {
   // From any thread: a read of standard input that waits, or the next one, throws Terminated
   // instead of waiting on (the program is being ended by a signal).
   void InterruptInput();
+  // Readable from the moment InterruptInput was called; for other waits to watch too.
+  int interrupt_descriptor() const { return interrupt_fd_; }
   // Called once, on the writing thread, when standard output turns out to have no reader any
   // more (a closed pipe). What would have gone there is dropped.
   void SetOutputClosedHandler(std::function<void()> handler) {

@@ -1,7 +1,10 @@
 // Signals sent to the real program while it waits on a FIFO: SIGINT is Ctrl+Break struck,
 // SIGTERM and SIGHUP end it at once.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -23,6 +26,23 @@ std::set<std::string> Names(const std::filesystem::path& folder) {
     names.insert(entry.path().filename().string());
   }
   return names;
+}
+
+// Whether a process other than this one has `file` open, looked up in /proc (for at most 10 s).
+bool OpenedByAnotherProcess(const fs::path& file) {
+  const std::string own = std::to_string(getpid());
+  for (int attempt = 0; attempt < 2000; ++attempt) {
+    std::error_code error;
+    for (const auto& process : fs::directory_iterator("/proc", error)) {
+      const std::string pid = process.path().filename().string();
+      if (pid.find_first_not_of("0123456789") != std::string::npos || pid == own) continue;
+      for (const auto& fd : fs::directory_iterator(process.path() / "fd", error)) {
+        if (fs::read_symlink(fd.path(), error) == file) return true;
+      }
+    }
+    usleep(5000);
+  }
+  return false;
 }
 
 class SignalsTest : public ::testing::Test {
@@ -83,6 +103,31 @@ TEST_F(SignalsTest, OutputWithoutAReaderEndsTheProgramCleanlyAsSigpipe) {
   EXPECT_EQ(result.errors, "");
   // The end ran: the last screen was taken just before the start mode came back.
   EXPECT_TRUE(fs::exists(shots / "exit.png"));
+}
+
+TEST_F(SignalsTest, SigtermEndsAReadThatWaitsOnADeviceCleanly) {
+  // A FIFO whose writer stays silent: the page's read waits on it.
+  const fs::path fifo = folder_.path() / "silent";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path shots = folder_.path() / "shots";
+  fs::create_directory(shots);
+  // The test holds a writer from the start, so the FIFO never reaches its end.
+  const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  RunningProgram program(folder_.path(), {.arguments = {"--screenshots=" + shots.string()}});
+  program.WriteInput("silent\r");
+  ASSERT_TRUE(OpenedByAnotherProcess(fifo)) << "the program never opened the FIFO";
+  // Time to get from the open into the read; should the signal come earlier, the end is the
+  // same clean one, reached at the next check.
+  usleep(200 * 1000);
+  program.Signal(SIGTERM);
+  const ProgramResult result = program.Wait();
+  close(writer);
+  EXPECT_EQ(result.exit_code, 128 + SIGTERM);
+  EXPECT_EQ(result.errors, "");
+  // The clean end ran (it takes the last screen), not the last-resort end of the process.
+  EXPECT_TRUE(fs::exists(shots / "exit.png"));
+  EXPECT_EQ(result.output, "Hit CTRL + C at any time to Quit!\r\nEnter File Name: silent\r\n");
 }
 
 }  // namespace

@@ -50,6 +50,10 @@ class DosDrive {
   virtual DosStatus Seek(int handle, uint32_t offset) = 0;
   // Function 3Fh: one read into `bytes`; fewer bytes than asked at the end or from a device.
   virtual DosResult<size_t> Read(int handle, std::span<char> bytes) = 0;
+
+  // A descriptor that becomes readable when the program is being ended at once (SIGTERM): a
+  // read from a device that waits then gives up by throwing Terminated. -1 for none.
+  virtual void SetEndingDescriptor(int) {}
 };
 
 }  // namespace kelto

@@ -196,18 +196,27 @@ int FileServices::OpenWithLesserAccess(const std::string& path) {
 // is not left open.
 void FileServices::NoteDevice(FileRecord& record) {
   const int handle = record.handle;
-  auto fail = [this, handle] {
+  // The file is not left open under its number, whether the call reports its failure or a
+  // critical error raises one.
+  const auto release = [this, handle] {
     records_.pop_back();
-    drive_.Close(handle);
-    Raise(ErrorNumber::kDeviceIoError);
+    try {
+      drive_.Close(handle);
+    } catch (const RunError&) {
+    }
   };
-  const DosResult<DeviceInformation> information = drive_.GetDeviceInformation(handle);
-  if (!information.ok()) fail();
-  if (!information.value.character_device) return;
-  record.flags |= file_flag::kCharacterDevice;
-  if (information.value.console_input) record.flags |= file_flag::kConsoleInput;
-  if (information.value.console_output) record.flags |= file_flag::kConsoleOutput;
-  if (!drive_.SetRawMode(handle).ok()) fail();
+  try {
+    const DosResult<DeviceInformation> information = drive_.GetDeviceInformation(handle);
+    if (!information.ok()) Raise(ErrorNumber::kDeviceIoError);
+    if (!information.value.character_device) return;
+    record.flags |= file_flag::kCharacterDevice;
+    if (information.value.console_input) record.flags |= file_flag::kConsoleInput;
+    if (information.value.console_output) record.flags |= file_flag::kConsoleOutput;
+    if (!drive_.SetRawMode(handle).ok()) Raise(ErrorNumber::kDeviceIoError);
+  } catch (const RunError&) {
+    release();
+    throw;
+  }
 }
 
 void FileServices::ReadAt(Int16 file_number, int32_t position, CountedString& target, Int16) {

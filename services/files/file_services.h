@@ -62,6 +62,9 @@ class FileServices {
   // and then raises its error.
   void CloseAllFiles(std::span<const Int16> file_numbers);
 
+  // See DosDrive::SetEndingDescriptor: reads from devices give up when the program is ended.
+  void SetEndingDescriptor(int descriptor) { drive_.SetEndingDescriptor(descriptor); }
+
   bool IsOpen(int file_number) const { return Find(file_number) != nullptr; }
   const FileRecord* Find(int file_number) const;
   size_t open_count() const { return records_.size(); }

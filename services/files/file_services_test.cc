@@ -457,8 +457,12 @@ TEST_F(FileServicesTest, CharacterDevicesReadWithoutSeeking) {
   ASSERT_EQ(write(writer, "bits", 4), 4);
   ASSERT_EQ(Open("FIFO", 2), 0);
   EXPECT_TRUE(files_.Find(2)->character_device());
+  // A device is only ever read: it is opened for reading alone.
+  EXPECT_EQ(fcntl(files_.Find(2)->handle, F_GETFL) & O_ACCMODE, O_RDONLY);
   EXPECT_EQ(Read(2, 9999, 8), std::string("bits\0\0\0\0", 8));
   close(writer);
+  // Once its writers are gone, a FIFO is at its end: the read gives zero bytes, not a wait.
+  EXPECT_EQ(Read(2, 1, 4), std::string(4, '\0'));
 }
 
 TEST_F(FileServicesTest, TerminalIsRawWhileOpenAndSetBackAtClose) {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <climits>
 #include <string_view>
 #include <vector>
+
+#include "services/program_ends.h"
 
 namespace kelto {
 namespace {
@@ -204,13 +207,23 @@ DosResult<int> PosixDosDrive::Open(const std::string& path, Access access) {
   if (!resolved.ok()) return {-1, resolved.status};
   if (!resolved.value.exists) return {-1, {DosErrorCode::kFileNotFound}};
 
-  // Not blocking for a FIFO without a writer or a line without carrier; reads block again.
+  // The file is only ever read. A device is opened for reading alone: write access is refused
+  // as for a read-only file, and the open sequence falls through to read-only. So a FIFO
+  // reaches its end when its writers are gone, and no device sees a writer it has no use for.
+  struct stat target;
+  if (access != Access::kReadOnly && stat(resolved.value.path.c_str(), &target) == 0 &&
+      IsCharacterDevice(target.st_mode)) {
+    return {-1, {DosErrorCode::kAccessDenied}};
+  }
+  // Not blocking for a FIFO without a writer or a line without carrier. A device stays
+  // non-blocking: its reads wait in poll(), where the end of the program can reach them.
   const int flags = static_cast<int>(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   const int handle = open(resolved.value.path.c_str(), flags);
   if (handle < 0) return {-1, FromErrno(errno)};
   struct stat status;
-  if (fstat(handle, &status) != 0 || S_ISDIR(status.st_mode) ||
-      fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK) != 0) {
+  const bool usable = fstat(handle, &status) == 0 && !S_ISDIR(status.st_mode);
+  if (!usable || (!IsCharacterDevice(status.st_mode) &&
+                  fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK) != 0)) {
     close(handle);
     return {-1, {DosErrorCode::kAccessDenied}};
   }
@@ -281,6 +294,14 @@ DosResult<size_t> PosixDosDrive::Read(int handle, std::span<char> bytes) {
   while (filled < bytes.size()) {
     const ssize_t count = read(handle, bytes.data() + filled, bytes.size() - filled);
     if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A device with nothing to give yet: the read waits, but the end of the program, should
+      // it come meanwhile, does not wait with it.
+      pollfd watched[2] = {{handle, POLLIN, 0}, {ending_descriptor_, POLLIN, 0}};
+      poll(watched, ending_descriptor_ >= 0 ? 2 : 1, -1);
+      if ((watched[1].revents & POLLIN) != 0) throw Terminated{};
+      continue;
+    }
     if (count < 0) return {filled, FromErrno(errno, character_device)};
     filled += static_cast<size_t>(count);
     // A disk file gives all it has in one DOS read; a device what it has at the moment.

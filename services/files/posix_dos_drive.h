@@ -32,11 +32,13 @@ class PosixDosDrive final : public DosDrive {
   DosStatus SetRawMode(int handle) override;
   DosStatus Seek(int handle, uint32_t offset) override;
   DosResult<size_t> Read(int handle, std::span<char> bytes) override;
+  void SetEndingDescriptor(int descriptor) override { ending_descriptor_ = descriptor; }
 
  private:
   void RestoreTerminal(int handle);
 
   std::map<int, termios> saved_terminals_;  // by handle: the settings found before raw mode
+  int ending_descriptor_ = -1;
 };
 
 }  // namespace kelto
