@@ -5,18 +5,12 @@
 
 #include "tests/expected_output.h"
 #include "tests/program_run.h"
+#include "tests/viewing_folder.h"
 
 namespace kelto::testing {
 namespace {
 
-class LineInputTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_.Write("standard.nam", "");
-    folder_.Write("data.bin", "abc");
-  }
-  TemporaryDirectory folder_;
-};
+using LineInputTest = ViewingFolderTest;
 
 TEST_F(LineInputTest, NameWithACommaIsAskedForAgain) {
   // The LF after the first answer is the first key of the second one (Ctrl+Enter: nothing).

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/program_run.h"
+#include "tests/viewing_folder.h"
 
 namespace kelto::testing {
 namespace {
@@ -45,14 +46,7 @@ bool OpenedByAnotherProcess(const fs::path& file) {
   return false;
 }
 
-class SignalsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_.Write("standard.nam", "");
-    folder_.Write("data.bin", "abc");
-  }
-  TemporaryDirectory folder_;
-};
+using SignalsTest = ViewingFolderTest;
 
 TEST_F(SignalsTest, SigintAtThePagePromptBreaksAfterTheNextKey) {
   RunningProgram program(folder_.path());
