@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/dos_start.h"
 #include "app/options.h"
 #include "host/screenshots.h"
 #include "host/signal_keys.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   // The whole command line is checked before anything else happens.
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : argc), argv + argc);
   kelto::Options options;
+  kelto::DosStart dos_start;
   try {
     options = kelto::ParseOptions(arguments);
     if (options.action == kelto::Options::Action::kHelp) {
@@ -43,8 +45,12 @@ int main(int argc, char** argv) {
     // Only the display "none" is built yet: the choice is checked, and it is that one.
     (void)kelto::ChooseDisplay(options, kelto::ReadSurroundings());
     if (options.screenshots) kelto::CheckScreenshotDirectory(*options.screenshots);
+    dos_start = kelto::PrepareDosStart(options.file);
   } catch (const kelto::CommandLineError& error) {
     std::fprintf(stderr, "%s\nTry 'kelto --help' for more.\n", error.what());
+    return kUsageExitCode;
+  } catch (const kelto::StartRefused& refusal) {
+    std::fprintf(stderr, "%s\n", refusal.what());
     return kUsageExitCode;
   }
   std::optional<kelto::Screenshots> screenshots;
@@ -67,6 +73,7 @@ int main(int argc, char** argv) {
     return kelto::kLowestLayerExitCode;
   }
   if (screenshots) run_time->set_screen_watcher(&*screenshots);
+  kelto::ApplyDosStart(dos_start, *run_time);
   kelto::MainFlow main_flow(*run_time);
   kelto::KeyboardDevice keyboard(run_time->keyboard_state());
   kelto::SignalKeys signal_keys(keyboard, [&streams] { streams.InterruptInput(); });

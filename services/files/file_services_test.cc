@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "services/files/host_dos_form.h"
 #include "services/files/posix_dos_drive.h"
 #include "services/run_error.h"
 
@@ -232,9 +232,8 @@ TEST_F(FileServicesTest, RecordOfABinaryOpen) {
   EXPECT_EQ(record->flags, file_flag::kNotAtEnd);
   EXPECT_EQ(record->record_length, 1);
   EXPECT_EQ(record->position, 0u);
-  std::string folder = folder_.relative_path().string();
-  std::replace(folder.begin(), folder.end(), '/', '\\');
-  EXPECT_EQ(record->path, "C:\\" + folder + "\\DATA.BIN");  // as shaped: upper case
+  // As shaped: upper case, below the DOS form of the working directory.
+  EXPECT_EQ(record->path, "C:\\" + DosFormOf(folder_.string()) + "\\DATA.BIN");
   EXPECT_EQ(drive_.opens, std::vector<Access>{Access::kReadWrite});
   EXPECT_EQ(fcntl(record->handle, F_GETFL) & O_ACCMODE, O_RDWR);
 }
