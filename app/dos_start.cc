@@ -37,7 +37,7 @@ bool IsBelow(const std::string& path, const std::string& directory) {
 // The host path of FILE with its directories resolved, so that it can be named from the root
 // (or from the working directory) one entry at a time; a last component that is a link keeps
 // its own name.
-std::string HostPathOf(const std::string& file) {
+std::string ResolvedHostPath(const std::string& file) {
   const fs::path path(file);
   const fs::path name = path.filename();
   std::error_code error;
@@ -70,7 +70,7 @@ std::string TypedNameOf(const std::string& file, const std::optional<WorkingDire
   if (stat(file.c_str(), &wanted) != 0) {
     throw StartRefused("kelto: cannot view " + Quoted(file) + ": " + std::strerror(errno));
   }
-  const std::string name = DosNameOf(HostPathOf(file), working);
+  const std::string name = DosNameOf(ResolvedHostPath(file), working);
 
   // The name must reach FILE as the open will resolve it, and nothing else.
   PosixDosDrive drive;
