@@ -238,6 +238,22 @@ TEST_F(FileServicesTest, RecordOfABinaryOpen) {
   EXPECT_EQ(fcntl(record->handle, F_GETFL) & O_ACCMODE, O_RDWR);
 }
 
+TEST_F(FileServicesTest, CurrentDirectoryStaysWhereItWasWhenAParentGainsANameBeforeIt) {
+  Write("long directory b/data.bin", "b");
+  fs::current_path(folder_ / "long directory b");
+  ASSERT_EQ(Open("data.bin"), 0);  // the working directory is read here: ...\LONGDI~1
+  files_.CloseAllFiles({});
+  // Now LONGDI~1 is the new directory, and the working directory's own alias is LONGDI~2.
+  fs::create_directory(folder_ / "long directory a");
+  ASSERT_EQ(Open("data.bin"), 0);
+  EXPECT_EQ(Read(1, 1, 1), "b");
+  files_.CloseAllFiles({});
+  // Typed from the root, the path goes through the aliases as they are now.
+  ASSERT_EQ(Open("C:\\" + DosFormOf(folder_.string()) + "\\LONGDI~2\\DATA.BIN"), 0);
+  EXPECT_EQ(Read(1, 1, 1), "b");
+  EXPECT_TRUE(fs::is_empty(folder_ / "long directory a"));
+}
+
 TEST_F(FileServicesTest, SequentialInputNeverCreates) {
   Write("standard.nam", "");
   Write("dir/x", "");

@@ -3,9 +3,9 @@
 // is resolved one component at a time without regard to case, as a DOS file system would be: an
 // exact match wins, otherwise the first match in byte order, otherwise the entry whose short
 // alias it is (dos_names.h). A path that begins with the current directory goes on from the
-// working directory itself. A missing file is created under its name as
-// typed (after shaping), mode 0666 less the umask; nothing else is ever written. A directory
-// refuses every access. A terminal switched to raw mode is set back when its handle is closed.
+// working directory itself. A missing file is created under its name as typed (after shaping),
+// mode 0666 less the umask; nothing else is ever written. A directory refuses every access. A
+// terminal switched to raw mode is set back when its handle is closed.
 #pragma once
 
 #include <termios.h>
