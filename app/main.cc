@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "app/dos_start.h"
 #include "app/options.h"
 #include "app/presented_run.h"
 #include "host/presenter_module.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : argc), argv + argc);
   kelto::Options options;
   std::vector<kelto::DisplayKind> displays;
+  kelto::DosStart dos_start;
   try {
     options = kelto::ParseOptions(arguments);
     if (options.action == kelto::Options::Action::kHelp) {
@@ -51,8 +53,12 @@ int main(int argc, char** argv) {
     surroundings.terminal_built = kelto::PresenterModule::Exists("terminal");
     displays = kelto::ChooseDisplays(options, surroundings);
     if (options.screenshots) kelto::CheckScreenshotDirectory(*options.screenshots);
+    dos_start = kelto::PrepareDosStart(options.file);
   } catch (const kelto::CommandLineError& error) {
     std::fprintf(stderr, "%s\nTry 'kelto --help' for more.\n", error.what());
+    return kUsageExitCode;
+  } catch (const kelto::StartRefused& refusal) {
+    std::fprintf(stderr, "%s\n", refusal.what());
     return kUsageExitCode;
   }
   std::optional<kelto::Screenshots> screenshots;
@@ -75,6 +81,7 @@ int main(int argc, char** argv) {
     return kelto::kLowestLayerExitCode;
   }
   if (screenshots) run_time->set_screen_watcher(&*screenshots);
+  kelto::ApplyDosStart(dos_start, *run_time);
   kelto::MainFlow main_flow(*run_time);
   kelto::KeyboardDevice keyboard(run_time->keyboard_state());
 

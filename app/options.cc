@@ -43,7 +43,20 @@ bool IsSet(const char* name) {
 
 Options ParseOptions(std::span<const std::string_view> arguments) {
   Options options;
+  bool only_files = false;
   for (const std::string_view argument : arguments) {
+    if (only_files || !argument.starts_with("-")) {
+      if (options.file) {
+        throw CommandLineError("kelto: unexpected argument " + Quoted(argument) +
+                               " (one FILE at a time)");
+      }
+      options.file = std::string(argument);
+      continue;
+    }
+    if (argument == "--") {
+      only_files = true;
+      continue;
+    }
     if (argument == "--help") {
       options.action = Options::Action::kHelp;
       return options;
@@ -62,11 +75,8 @@ Options ParseOptions(std::span<const std::string_view> arguments) {
       throw CommandLineError("kelto: option " + Quoted(argument) + " needs a value, as in " +
                              std::string(argument) + "=" +
                              (argument == "--display" ? "none" : "DIR"));
-    } else if (argument.starts_with("-")) {
-      throw CommandLineError("kelto: unrecognized option " + Quoted(argument));
     } else {
-      throw CommandLineError("kelto: unexpected argument " + Quoted(argument) +
-                             " (the file name is asked for at the prompt)");
+      throw CommandLineError("kelto: unrecognized option " + Quoted(argument));
     }
   }
   return options;
@@ -145,7 +155,7 @@ void CheckScreenshotDirectory(const std::filesystem::path& directory) {
 }
 
 std::string UsageText() {
-  return "Usage: kelto [OPTION]...\n"
+  return "Usage: kelto [OPTION]... [FILE]\n"
          "Shows the raw bytes of a file as a picture of their bits, one block of 572 bytes a "
          "page.\n"
          "It asks for the file name; a file named standard.nam must be in the current "
@@ -162,10 +172,25 @@ std::string UsageText() {
          "  --help              show this help and exit\n"
          "  --version           show the version and exit\n"
          "\n"
+         "Names are DOS names on drive C:, which is /; the current directory is the working\n"
+         "directory. A name that is no DOS name (longer than 8.3, beginning with a dot, or\n"
+         "holding a blank, a character DOS refuses or one outside ASCII) is reached by its\n"
+         "short alias, made as FAT makes them: 'holiday photo.jpg' is HOLIDA~1.JPG,\n"
+         "'My Files/archive.tar.gz' is MYFILE~1\\ARCHIV~1.GZ. Aliases are derived from the\n"
+         "names of the directory, not stored: one can change when a name that sorts before\n"
+         "it appears there. The DOS form of the working directory must fit the 64\n"
+         "characters of a DOS current directory.\n"
+         "\n"
+         "With FILE, its DOS name is typed at the prompt, followed by Enter: relative to the\n"
+         "current directory when FILE lies below it, else from the root (C:\\...). The rest\n"
+         "runs as without it: standard.nam is still needed, and the page keys come from the\n"
+         "keyboard or from standard input. A FILE that does not exist or has no DOS name\n"
+         "within the limits is refused, and nothing is created.\n"
+         "\n"
          "With standard input redirected, the name and the page keys are read from it; with\n"
          "standard output redirected, the texts are written to it as lines ending in CR LF.\n"
-         "Exit status: 0 for every end of a viewing, 2 for a bad command line, 255 when the\n"
-         "run time cannot start.\n";
+         "Exit status: 0 for every end of a viewing, 2 for a bad command line, a refused FILE\n"
+         "or a working directory too deep for DOS, 255 when the run time cannot start.\n";
 }
 
 }  // namespace kelto

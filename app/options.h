@@ -1,5 +1,6 @@
 // The command line: which presenter shows the screen, where screenshots go, --help and
-// --version. None of it changes what the program does.
+// --version, and a FILE whose name is typed at the prompt. None of it changes what the program
+// does.
 #pragma once
 
 #include <filesystem>
@@ -19,6 +20,7 @@ struct Options {
   Action action = Action::kRun;
   std::optional<DisplayKind> display;  // absent: chosen from the surroundings
   std::optional<std::filesystem::path> screenshots;
+  std::optional<std::string> file;  // the FILE argument, as given
 };
 
 // A command line that cannot be run; its message is the whole line for standard error.
@@ -27,7 +29,8 @@ class CommandLineError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The arguments after the program's name. --help and --version end the parse where they stand.
+// The arguments after the program's name. --help and --version end the parse where they stand;
+// after "--" an argument is FILE even when it begins with "-". At most one FILE.
 Options ParseOptions(std::span<const std::string_view> arguments);
 
 // What the environment offers a presenter.

@@ -22,6 +22,9 @@ TEST(OptionsTest, AcceptedCommandLines) {
   EXPECT_EQ(Parse({"--display=window"}).display, DisplayKind::kWindow);
   EXPECT_EQ(Parse({"--display=terminal", "--display=none"}).display, DisplayKind::kNone);
   EXPECT_EQ(Parse({"--screenshots=out/shots"}).screenshots, "out/shots");
+  EXPECT_FALSE(Parse({}).file);
+  EXPECT_EQ(Parse({"data.bin", "--display=none"}).file, "data.bin");
+  EXPECT_EQ(Parse({"--display=none", "--", "-data"}).file, "-data");
   // --help and --version end the parse where they stand.
   EXPECT_EQ(Parse({"--help", "--bogus"}).action, Options::Action::kHelp);
   EXPECT_EQ(Parse({"--display=none", "--version"}).action, Options::Action::kVersion);
@@ -38,7 +41,8 @@ TEST(OptionsTest, RefusedCommandLinesNameTheirFault) {
       {{"--display"}, "--display"},
       {{"--screenshots"}, "--screenshots"},
       {{"--screenshots="}, "directory"},
-      {{"data.bin"}, "data.bin"},
+      {{"data.bin", "more.bin"}, "more.bin"},
+      {{"-", "--", "x"}, "'-'"},
       {{"--bogus", "--help"}, "--bogus"},
   };
   for (const auto& c : cases) {

@@ -75,6 +75,7 @@ class RunTime final : public Services {
   KeyboardServices& keyboard() { return keyboard_; }
   ErrorState& error_state() { return error_state_; }
   FileServices& files() { return files_; }
+  LineInput& line_input() { return line_input_; }
   ProgramLife& life() { return life_; }
 
  private:

@@ -14,10 +14,11 @@ struct ProgramResult {
   int exit_code = -1;  // or 128 + the signal that ended it
 };
 
-// A temporary directory, removed again with everything in it.
+// A temporary directory, removed again with everything in it. Its name is the prefix and six
+// random letters or digits.
 class TemporaryDirectory {
  public:
-  TemporaryDirectory();
+  explicit TemporaryDirectory(const std::string& prefix = "kelto-test-");
   ~TemporaryDirectory();
   TemporaryDirectory(const TemporaryDirectory&) = delete;
   TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;

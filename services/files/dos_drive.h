@@ -12,6 +12,7 @@
 #include <string>
 
 #include "services/files/dos_error.h"
+#include "services/files/host_dos_form.h"
 
 namespace kelto {
 
@@ -54,6 +55,9 @@ class DosDrive {
   // A descriptor that becomes readable when the program is being ended at once (SIGTERM): a
   // read from a device that waits then gives up by throwing Terminated. -1 for none.
   virtual void SetEndingDescriptor(int) {}
+  // The working directory that stands for the current directory of C:, read once at the start
+  // (nothing when the host could not tell it). Unless it is given, it is read at the first need.
+  virtual void SetWorkingDirectory(std::optional<WorkingDirectory>) {}
 };
 
 }  // namespace kelto

@@ -64,6 +64,10 @@ class FileServices {
 
   // See DosDrive::SetEndingDescriptor: reads from devices give up when the program is ended.
   void SetEndingDescriptor(int descriptor) { drive_.SetEndingDescriptor(descriptor); }
+  // See DosDrive::SetWorkingDirectory.
+  void SetWorkingDirectory(std::optional<WorkingDirectory> working) {
+    drive_.SetWorkingDirectory(std::move(working));
+  }
 
   bool IsOpen(int file_number) const { return Find(file_number) != nullptr; }
   const FileRecord* Find(int file_number) const;

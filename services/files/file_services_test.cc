@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "services/files/host_dos_form.h"
 #include "services/files/posix_dos_drive.h"
 #include "services/run_error.h"
 
@@ -232,11 +232,26 @@ TEST_F(FileServicesTest, RecordOfABinaryOpen) {
   EXPECT_EQ(record->flags, file_flag::kNotAtEnd);
   EXPECT_EQ(record->record_length, 1);
   EXPECT_EQ(record->position, 0u);
-  std::string folder = folder_.relative_path().string();
-  std::replace(folder.begin(), folder.end(), '/', '\\');
-  EXPECT_EQ(record->path, "C:\\" + folder + "\\DATA.BIN");  // as shaped: upper case
+  // As shaped: upper case, below the DOS form of the working directory.
+  EXPECT_EQ(record->path, "C:\\" + DosFormOf(folder_.string()) + "\\DATA.BIN");
   EXPECT_EQ(drive_.opens, std::vector<Access>{Access::kReadWrite});
   EXPECT_EQ(fcntl(record->handle, F_GETFL) & O_ACCMODE, O_RDWR);
+}
+
+TEST_F(FileServicesTest, CurrentDirectoryStaysWhereItWasWhenAParentGainsANameBeforeIt) {
+  Write("long directory b/data.bin", "b");
+  fs::current_path(folder_ / "long directory b");
+  ASSERT_EQ(Open("data.bin"), 0);  // the working directory is read here: ...\LONGDI~1
+  files_.CloseAllFiles({});
+  // Now LONGDI~1 is the new directory, and the working directory's own alias is LONGDI~2.
+  fs::create_directory(folder_ / "long directory a");
+  ASSERT_EQ(Open("data.bin"), 0);
+  EXPECT_EQ(Read(1, 1, 1), "b");
+  files_.CloseAllFiles({});
+  // Typed from the root, the path goes through the aliases as they are now.
+  ASSERT_EQ(Open("C:\\" + DosFormOf(folder_.string()) + "\\LONGDI~2\\DATA.BIN"), 0);
+  EXPECT_EQ(Read(1, 1, 1), "b");
+  EXPECT_TRUE(fs::is_empty(folder_ / "long directory a"));
 }
 
 TEST_F(FileServicesTest, SequentialInputNeverCreates) {

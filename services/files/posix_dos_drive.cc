@@ -1,17 +1,16 @@
 #include "services/files/posix_dos_drive.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <climits>
 #include <string_view>
 #include <vector>
 
+#include "services/files/dos_names.h"
+#include "services/files/host_dos_form.h"
 #include "services/program_ends.h"
 
 namespace kelto {
@@ -104,62 +103,58 @@ std::optional<std::string> DosDeviceFor(std::string_view component) {
   return std::nullopt;
 }
 
-// A DOS name with an empty extension ("NAME.") is the name without the dot.
-std::string_view WithoutTrailingDot(std::string_view component) {
-  if (component.size() > 1 && component.back() == '.') component.remove_suffix(1);
-  return component;
-}
-
-// The entry of `directory` that `component` names: the exact name when it is there (a host
-// name may end with a dot), else the name without its empty extension, else the first entry in
-// byte order that differs from that only in letter case. Nothing when there is none.
+// The entry of `directory` that `component` names (see FindEntry). The exact name is tried on
+// its own first, so that an ordinary name costs no listing and no alias is made for it.
 DosResult<std::optional<std::string>> Lookup(const std::string& directory,
                                              std::string_view component) {
-  const std::string_view name = WithoutTrailingDot(component);
+  std::string_view name = component;
+  if (name.size() > 1 && name.back() == '.') name.remove_suffix(1);
   for (const std::string_view exact : {component, name}) {
     struct stat status;
     if (lstat(Join(directory, exact).c_str(), &status) == 0) return {std::string(exact)};
     if (errno != ENOENT) return {std::nullopt, FromErrno(errno)};
   }
-
-  DIR* listing = opendir(directory.c_str());
-  if (listing == nullptr) return {std::nullopt};  // only the exact name could be tried
-  std::optional<std::string> found;
-  while (const dirent* entry = readdir(listing)) {
-    const std::string_view entry_name = entry->d_name;
-    if (entry_name == "." || entry_name == "..") continue;
-    if (SameWithoutCase(entry_name, name) && (!found || entry_name < *found)) {
-      found = std::string(entry_name);
-    }
-  }
-  closedir(listing);
-  return {found};
+  const std::optional<std::vector<std::string>> names = ListDirectory(directory);
+  if (!names) return {std::nullopt};  // only the exact name could be tried
+  std::string found = FindEntry(*names, component);
+  if (found.empty()) return {std::nullopt};
+  return {std::move(found)};
 }
 
-// A full DOS path on the host: the host path of the file (or of the directory, when the path
-// ends with a separator), and whether it exists; when it does not, the path names the file to
-// create, under the last component as given.
-struct HostPath {
-  std::string path;
-  bool exists = false;
-};
-
-DosResult<HostPath> Resolve(const std::string& dos_path) {
-  if (dos_path.size() < 3 || ToUpper(dos_path[0]) != 'C' || dos_path[1] != ':') {
-    RaiseCriticalError({CriticalCode::kUnknownUnit, false});  // no such drive
-  }
+std::vector<std::string_view> SplitDosPath(std::string_view path) {
   std::vector<std::string_view> components;
-  const std::string_view rest = std::string_view(dos_path).substr(3);  // after "C:\"
   size_t start = 0;
   for (;;) {
-    const size_t end = rest.find_first_of("\\/", start);
-    components.push_back(rest.substr(start, end == std::string_view::npos ? end : end - start));
+    const size_t end = path.find_first_of("\\/", start);
+    components.push_back(path.substr(start, end == std::string_view::npos ? end : end - start));
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
+  return components;
+}
 
+}  // namespace
+
+DosResult<PosixDosDrive::HostPath> PosixDosDrive::Resolve(const std::string& dos_path) const {
+  if (dos_path.size() < 3 || ToUpper(dos_path[0]) != 'C' || dos_path[1] != ':') {
+    RaiseCriticalError({CriticalCode::kUnknownUnit, false});  // no such drive
+  }
+  const std::vector<std::string_view> components =
+      SplitDosPath(std::string_view(dos_path).substr(3));  // after "C:\"
+
+  // A path within the current directory goes on from the working directory itself, never
+  // through the aliases of its components, which could have changed since the start.
   std::string directory = "/";
-  for (size_t i = 0; i + 1 < components.size(); ++i) {
+  size_t first = 0;
+  if (const WorkingDirectory* working = Working(); working && !working->dos_form.empty()) {
+    const std::vector<std::string_view> current = SplitDosPath(working->dos_form);
+    if (components.size() > current.size() &&
+        std::equal(current.begin(), current.end(), components.begin(), SameWithoutCase)) {
+      directory = working->host_path;
+      first = current.size();
+    }
+  }
+  for (size_t i = first; i + 1 < components.size(); ++i) {
     const std::string_view component = components[i];
     if (component.empty()) return {{}, {DosErrorCode::kPathNotFound}};
     const auto entry = Lookup(directory, component);
@@ -182,24 +177,33 @@ DosResult<HostPath> Resolve(const std::string& dos_path) {
   const auto entry = Lookup(directory, last);
   if (!entry.ok()) return {{}, entry.status};
   if (entry.value) return {{Join(directory, *entry.value), true}};
-  return {{Join(directory, WithoutTrailingDot(last)), false}};
+  std::string_view created = last;
+  if (created.size() > 1 && created.back() == '.') created.remove_suffix(1);
+  return {{Join(directory, created), false}};
 }
 
-}  // namespace
+const WorkingDirectory* PosixDosDrive::Working() const {
+  if (!working_read_) {
+    working_ = ReadWorkingDirectory();
+    working_read_ = true;
+  }
+  return working_ ? &*working_ : nullptr;
+}
+
+std::optional<std::string> PosixDosDrive::HostPathOf(const std::string& dos_path) const {
+  const auto resolved = Resolve(dos_path);
+  if (!resolved.ok() || !resolved.value.exists) return std::nullopt;
+  return resolved.value.path;
+}
 
 PosixDosDrive::~PosixDosDrive() {
   for (const auto& [handle, settings] : saved_terminals_) tcsetattr(handle, TCSANOW, &settings);
 }
 
 std::optional<std::string> PosixDosDrive::CurrentDirectory(char drive) const {
-  if (drive != 'C') return std::nullopt;
-  std::array<char, PATH_MAX> buffer;
-  if (getcwd(buffer.data(), buffer.size()) == nullptr) return std::nullopt;
-  std::string directory = buffer.data() + 1;  // without the leading slash
-  for (char& c : directory) {
-    if (c == '/') c = '\\';
-  }
-  return directory;
+  const WorkingDirectory* working = Working();
+  if (drive != 'C' || working == nullptr || !working->FitsDos()) return std::nullopt;
+  return working->dos_form;
 }
 
 DosResult<int> PosixDosDrive::Open(const std::string& path, Access access) {

@@ -1,16 +1,21 @@
 // The DOS drive over the Linux file system. Drive C: is the host root and its current
-// directory the process's working directory; there are no other drives. A path is resolved one
-// component at a time without regard to case, as a DOS file system would be: an exact match
-// wins, otherwise the first match in byte order. A missing file is created under its name as
-// typed (after shaping), mode 0666 less the umask; nothing else is ever written. A directory
-// refuses every access. A terminal switched to raw mode is set back when its handle is closed.
+// directory the process's working directory in its DOS form; there are no other drives. A path
+// is resolved one component at a time without regard to case, as a DOS file system would be: an
+// exact match wins, otherwise the first match in byte order, otherwise the entry whose short
+// alias it is (dos_names.h). A path that begins with the current directory goes on from the
+// working directory itself. A missing file is created under its name as typed (after shaping),
+// mode 0666 less the umask; nothing else is ever written. A directory refuses every access. A
+// terminal switched to raw mode is set back when its handle is closed.
 #pragma once
 
 #include <termios.h>
 
 #include <map>
+#include <optional>
+#include <string>
 
 #include "services/files/dos_drive.h"
+#include "services/files/host_dos_form.h"
 
 namespace kelto {
 
@@ -33,12 +38,31 @@ class PosixDosDrive final : public DosDrive {
   DosStatus Seek(int handle, uint32_t offset) override;
   DosResult<size_t> Read(int handle, std::span<char> bytes) override;
   void SetEndingDescriptor(int descriptor) override { ending_descriptor_ = descriptor; }
+  void SetWorkingDirectory(std::optional<WorkingDirectory> working) override {
+    working_ = std::move(working);
+    working_read_ = true;
+  }
+
+  // The host path that a full DOS path names, when it names something that exists.
+  std::optional<std::string> HostPathOf(const std::string& dos_path) const;
 
  private:
+  // A full DOS path on the host: the host path of the file (or of the directory, when the path
+  // ends with a separator), and whether it exists; when it does not, the path names the file to
+  // create, under the last component as given.
+  struct HostPath {
+    std::string path;
+    bool exists = false;
+  };
+  DosResult<HostPath> Resolve(const std::string& dos_path) const;
+  // The working directory as it was given, or as the host tells it at the first need.
+  const WorkingDirectory* Working() const;
   void RestoreTerminal(int handle);
 
   std::map<int, termios> saved_terminals_;  // by handle: the settings found before raw mode
   int ending_descriptor_ = -1;
+  mutable std::optional<WorkingDirectory> working_;
+  mutable bool working_read_ = false;
 };
 
 }  // namespace kelto

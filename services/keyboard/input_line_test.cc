@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,23 @@ constexpr char kPrompt[] = "Enter File Name: ";
 
 class InputLineTest : public ::testing::Test {
  protected:
-  void Start(const StreamSetup& setup) { console_ = std::make_unique<TestConsole>(setup); }
+  void Start(const StreamSetup& setup) {
+    line_input_.reset();
+    console_ = std::make_unique<TestConsole>(setup);
+  }
   void StartRedirected(const std::string& input, bool output_redirected = false) {
     Start({input, /*input_redirected=*/true, output_redirected});
   }
   void InputLine(std::span<const uint8_t> format = kViewerFormat) {
-    LineInput line_input(console_->display, console_->keyboard, console_->console,
-                         console_->streams, console_->ends);
-    line_input.InputLine(kPrompt, format, target_);
+    line_input().InputLine(kPrompt, format, target_);
+  }
+  LineInput& line_input() {
+    if (!line_input_) {
+      line_input_ =
+          std::make_unique<LineInput>(console_->display, console_->keyboard, console_->console,
+                                      console_->streams, console_->ends);
+    }
+    return *line_input_;
   }
   RunError InputLineFails() {
     try {
@@ -42,6 +52,7 @@ class InputLineTest : public ::testing::Test {
   }
 
   std::unique_ptr<TestConsole> console_;
+  std::unique_ptr<LineInput> line_input_;
   std::string target_ = "old";
 };
 
@@ -187,6 +198,24 @@ TEST_F(InputLineTest, KeysFromTheKeyboard) {
   InputLine();
   EXPECT_EQ(target_, "ab");
   EXPECT_EQ(console_->Shown(2), "Enter File Name: ab");
+}
+
+TEST_F(InputLineTest, KeysTypedAheadComeFirstAndOnce) {
+  for (const bool redirected : {false, true}) {
+    SCOPED_TRACE(redirected);
+    Start({"next\r", redirected, false});
+    KeyBuffer& buffer = console_->keyboard_state.buffer;
+    for (const char c : std::string("next")) buffer.Push({static_cast<uint8_t>(c), 0x1E});
+    buffer.Push({0x0D, 0x1C});
+    line_input().TypeAhead("SUBDIR~1\\SOMELO~1.BIN\r");
+    InputLine();
+    EXPECT_EQ(target_, "SUBDIR~1\\SOMELO~1.BIN");
+    EXPECT_EQ(console_->Shown(2), "Enter File Name: SUBDIR~1\\SOMELO~1.BIN");
+    EXPECT_FALSE(buffer.Empty());  // the keys are still there for what follows
+    // Typed ahead once: the next answer comes from the keys.
+    InputLine();
+    EXPECT_EQ(target_, "next");
+  }
 }
 
 TEST_F(InputLineTest, BreakWhileWaitingEndsAtOnce) {

@@ -47,6 +47,26 @@ class KeyboardKeySource final : public EditKeySource {
   KeyboardServices& keyboard_;
 };
 
+// Keys typed ahead, all waiting at once, then those of the source behind them.
+class TypedAheadKeySource final : public EditKeySource {
+ public:
+  TypedAheadKeySource(std::string& typed, EditKeySource& then) : typed_(typed), then_(then) {}
+  bool KeyWaiting() override { return next_ < typed_.size() || then_.KeyWaiting(); }
+  std::optional<EditKey> NextKey() override {
+    if (next_ < typed_.size()) {
+      const auto code = static_cast<uint8_t>(typed_[next_++]);
+      if (next_ == typed_.size()) typed_.clear();  // taken: a later InputLine starts afresh
+      return TranslateCharacter(code);
+    }
+    return then_.NextKey();
+  }
+
+ private:
+  std::string& typed_;
+  size_t next_ = 0;
+  EditKeySource& then_;
+};
+
 struct Format {
   size_t items;
   uint8_t flags;
@@ -73,8 +93,9 @@ void LineInput::InputLine(const CountedString& prompt, std::span<const uint8_t> 
   }
   RedirectedKeySource redirected(streams_);
   KeyboardKeySource keyboard(keyboard_);
-  EditKeySource& keys = keyboard_.input_redirected() ? static_cast<EditKeySource&>(redirected)
-                                                     : static_cast<EditKeySource&>(keyboard);
+  EditKeySource& source = keyboard_.input_redirected() ? static_cast<EditKeySource&>(redirected)
+                                                       : static_cast<EditKeySource&>(keyboard);
+  TypedAheadKeySource keys(typed_ahead_, source);
   LineEditor editor(display_, console_, ends_, streams_.OutputIsRedirected(),
                     keyboard_.state().printer_echo);
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <utility>
 
 #include "services/display/display_services.h"
 #include "services/dos_console.h"
@@ -23,12 +25,17 @@ class LineInput {
   void InputLine(const CountedString& prompt, std::span<const uint8_t> format,
                  CountedString& target);
 
+  // Characters that the next InputLine takes as keys typed ahead, before any from the keyboard
+  // or from standard input: a name followed by CR is that name typed and Enter struck.
+  void TypeAhead(std::string characters) { typed_ahead_ = std::move(characters); }
+
  private:
   DisplayServices& display_;
   KeyboardServices& keyboard_;
   DosConsole& console_;
   StandardStreams& streams_;
   ProgramEnds& ends_;
+  std::string typed_ahead_;
 };
 
 }  // namespace kelto

@@ -1,0 +1,121 @@
+#include "app/dos_start.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "services/files/dos_path.h"
+#include "services/files/posix_dos_drive.h"
+#include "services/run_error.h"
+
+namespace kelto {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
+
+size_t ComponentCount(const std::string& host_path) {
+  size_t count = 0;
+  for (size_t i = 0; i < host_path.size(); ++i) {
+    if (host_path[i] != '/' && (i == 0 || host_path[i - 1] == '/')) ++count;
+  }
+  return count;
+}
+
+// Whether `path` lies below `directory` (both absolute, without "." or "..").
+bool IsBelow(const std::string& path, const std::string& directory) {
+  if (directory == "/") return path.size() > 1;
+  return path.size() > directory.size() + 1 && path.starts_with(directory) &&
+         path[directory.size()] == '/';
+}
+
+// The host path of FILE with its directories resolved, so that it can be named from the root
+// (or from the working directory) one entry at a time; a last component that is a link keeps
+// its own name.
+std::string ResolvedHostPath(const std::string& file) {
+  const fs::path path(file);
+  const fs::path name = path.filename();
+  std::error_code error;
+  fs::path resolved;
+  if (name.empty() || name == "." || name == "..") {
+    resolved = fs::canonical(path, error);
+  } else {
+    resolved = fs::canonical(path.has_parent_path() ? path.parent_path() : fs::path("."), error);
+    resolved /= name;
+  }
+  if (error) throw StartRefused("kelto: cannot view " + Quoted(file) + ": " + error.message());
+  return resolved.string();
+}
+
+// FILE's DOS name: below the current directory relative to it, else from the root.
+std::string DosNameOf(const std::string& host_path,
+                      const std::optional<WorkingDirectory>& working) {
+  const std::string form = DosFormOf(host_path);
+  if (!working || !IsBelow(host_path, working->host_path)) return "C:\\" + form;
+  std::string_view relative = form;
+  for (size_t skipped = ComponentCount(working->host_path); skipped > 0; --skipped) {
+    const size_t separator = relative.find('\\');
+    relative = separator == std::string_view::npos ? "" : relative.substr(separator + 1);
+  }
+  return std::string(relative);
+}
+
+std::string TypedNameOf(const std::string& file, const std::optional<WorkingDirectory>& working) {
+  struct stat wanted;
+  if (stat(file.c_str(), &wanted) != 0) {
+    throw StartRefused("kelto: cannot view " + Quoted(file) + ": " + std::strerror(errno));
+  }
+  const std::string name = DosNameOf(ResolvedHostPath(file), working);
+
+  // The name must reach FILE as the open will resolve it, and nothing else.
+  PosixDosDrive drive;
+  drive.SetWorkingDirectory(working);
+  ShapedPath shaped;
+  try {
+    shaped = ShapePath(name, 'C', [&drive](char letter) { return drive.CurrentDirectory(letter); });
+  } catch (const RunError&) {
+    throw StartRefused("kelto: cannot view " + Quoted(file) + ": its DOS path " + name +
+                       " is longer than the " + std::to_string(kMaxFullPathLength) +
+                       " characters DOS allows");
+  }
+  std::optional<std::string> reached;
+  try {
+    reached = drive.HostPathOf(shaped.typed_case);
+  } catch (const RunError&) {
+    // A disk failure on the way: the name reaches nothing.
+  }
+  struct stat found;
+  if (!reached || stat(reached->c_str(), &found) != 0 || found.st_dev != wanted.st_dev ||
+      found.st_ino != wanted.st_ino) {
+    throw StartRefused("kelto: cannot view " + Quoted(file) + ": its DOS name " + name +
+                       " does not reach it");
+  }
+  return name;
+}
+
+}  // namespace
+
+DosStart PrepareDosStart(const std::optional<std::string>& file) {
+  DosStart start;
+  start.working_directory = ReadWorkingDirectory();
+  if (const auto& working = start.working_directory; working && !working->FitsDos()) {
+    throw StartRefused("kelto: the working directory is too deep for DOS: its DOS form \\" +
+                       working->dos_form + " has " + std::to_string(1 + working->dos_form.size()) +
+                       " characters, more than the " + std::to_string(kMaxCurrentDirectoryLength) +
+                       " a DOS current directory holds");
+  }
+  if (file) start.typed_name = TypedNameOf(*file, start.working_directory);
+  return start;
+}
+
+void ApplyDosStart(const DosStart& start, RunTime& run_time) {
+  run_time.files().SetWorkingDirectory(start.working_directory);
+  if (start.typed_name) run_time.line_input().TypeAhead(*start.typed_name + '\r');
+}
+
+}  // namespace kelto

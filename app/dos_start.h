@@ -1,0 +1,34 @@
+// What the DOS drive is given before the program starts: the working directory in its DOS form,
+// which must fit a DOS current directory, and for a FILE argument the DOS name that is typed at
+// the name prompt, as if the user had typed it and struck Enter.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "services/files/host_dos_form.h"
+#include "services/run_time.h"
+
+namespace kelto {
+
+// The program does not start; the message is the whole line for standard error.
+class StartRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct DosStart {
+  std::optional<WorkingDirectory> working_directory;  // nothing when the host cannot tell it
+  std::optional<std::string> typed_name;              // FILE's DOS name, without the Enter
+};
+
+// Reads the working directory and names FILE. Raises StartRefused for a working directory whose
+// DOS form is too long, and for a FILE that does not exist or that no DOS name within the
+// limits reaches. Nothing is created.
+DosStart PrepareDosStart(const std::optional<std::string>& file);
+
+// The drive's current directory, and the typed name as keys typed ahead at the prompt.
+void ApplyDosStart(const DosStart& start, RunTime& run_time);
+
+}  // namespace kelto

@@ -1,0 +1,35 @@
+// Host paths in their DOS form: each component by the name through which the DOS drive reaches
+// it in its directory (its alias, or a valid name in upper case), and the working directory,
+// which stands for the current directory of drive C:.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelto {
+
+// A DOS current directory holds at most this many characters, its leading backslash included.
+inline constexpr size_t kMaxCurrentDirectoryLength = 64;
+
+struct WorkingDirectory {
+  std::string host_path;  // absolute, as the host gives it
+  // As DOS function 47h gives it: without drive and leading backslash, "" for the root.
+  std::string dos_form;
+
+  // Whether the DOS form fits a DOS current directory.
+  bool FitsDos() const { return 1 + dos_form.size() <= kMaxCurrentDirectoryLength; }
+};
+
+// The entries of a host directory without "." and ".."; nothing when it cannot be read.
+std::optional<std::vector<std::string>> ListDirectory(const std::string& directory);
+
+// The DOS form of an absolute host path without "." and ".." components, components joined by
+// backslashes, without a leading one. A directory that cannot be listed names its entry as if
+// it held that entry alone.
+std::string DosFormOf(const std::string& host_path);
+
+// The process's working directory; nothing when the host cannot tell it.
+std::optional<WorkingDirectory> ReadWorkingDirectory();
+
+}  // namespace kelto
