@@ -247,6 +247,24 @@ void RunningProgram::Signal(int signal) {
   kill(pid_, signal);
 }
 
+void RunningProgram::AwaitSignalTaken(int signal) {
+  const uint64_t bit = uint64_t{1} << (signal - 1);
+  const std::string status_path = "/proc/" + std::to_string(pid_) + "/status";
+  for (int attempt = 0; attempt < 10000; ++attempt) {
+    std::ifstream status(status_path);
+    std::string line;
+    uint64_t pending = 0;
+    while (std::getline(status, line)) {
+      if (line.starts_with("SigPnd:") || line.starts_with("ShdPnd:")) {
+        pending |= std::stoull(line.substr(7), nullptr, 16);
+      }
+    }
+    if (!status.eof() && !status.good()) return;  // the program has ended
+    if ((pending & bit) == 0) return;
+    usleep(1000);
+  }
+}
+
 ProgramResult RunningProgram::Wait() {
   if (!ended_) waitpid(pid_, &status_, 0);
   ended_ = true;

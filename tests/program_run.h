@@ -69,6 +69,9 @@ class RunningProgram {
   // Waits until standard output holds `text`; false when the program ends first.
   bool AwaitOutput(const std::string& text);
   void Signal(int signal);
+  // Waits until the program has taken `signal` (it is no longer pending in /proc), for at most
+  // 10 s. The program acts on it right after, on its signal thread.
+  void AwaitSignalTaken(int signal);
   // Waits for the program to end.
   ProgramResult Wait();
 

@@ -53,6 +53,9 @@ TEST_F(SignalsTest, SigintAtThePagePromptBreaksAfterTheNextKey) {
   program.WriteInput("data.bin\r");
   ASSERT_TRUE(program.AwaitOutput(kPagePrompt));
   program.Signal(SIGINT);
+  // The key must come after the break was struck, or it may be read first and the break then
+  // wait for the next page's key.
+  program.AwaitSignalTaken(SIGINT);
   program.WriteInput("k");  // the page key; input stays open, so only the break can end it
   const ProgramResult result = program.Wait();
   EXPECT_EQ(result.exit_code, 0);
