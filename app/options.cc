@@ -13,8 +13,15 @@ namespace {
 constexpr std::string_view kDisplayOption = "--display=";
 constexpr std::string_view kScreenshotsOption = "--screenshots=";
 
+// Appended piece by piece: GCC 12 at -O3 takes "'" + std::string(text) for an overlapping copy
+// (a false -Wrestrict).
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '\'';
+  quoted += text;
+  quoted += '\'';
+  return quoted;
 }
 
 std::string_view NameOf(DisplayKind kind) {
