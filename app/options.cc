@@ -115,9 +115,15 @@ DisplayKind ChooseDisplay(const Options& options, const Surroundings& surroundin
 
 void CheckScreenshotDirectory(const std::filesystem::path& directory) {
   const std::string shown = Quoted(directory.string());
+  // Made with its missing parents, as mkdir -p makes them.
   std::error_code error;
+  std::filesystem::create_directories(directory, error);
+  if (error) {
+    throw CommandLineError("kelto: cannot make the screenshot directory " + shown + ": " +
+                           error.message());
+  }
   if (!std::filesystem::is_directory(directory, error)) {
-    throw CommandLineError("kelto: cannot write screenshots into " + shown + ": not a directory");
+    throw CommandLineError("kelto: cannot write screenshots into " + shown + ": Not a directory");
   }
   std::string probe = (directory / ".kelto-probe-XXXXXX").string();
   const int fd = mkstemp(probe.data());

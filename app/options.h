@@ -43,7 +43,8 @@ bool PresenterBuilt(DisplayKind kind);
 // none as the surroundings allow, falling back to none while the others are not built.
 DisplayKind ChooseDisplay(const Options& options, const Surroundings& surroundings);
 
-// Makes sure that files can be created in the directory (by creating one and removing it).
+// Makes the directory and its missing parents, and makes sure that files can be created in it
+// (by creating one and removing it). What cannot be made or written is refused, with the reason.
 void CheckScreenshotDirectory(const std::filesystem::path& directory);
 
 std::string UsageText();
