@@ -15,16 +15,16 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The extended description, as debian/control writes it: each line begins with a blank.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- kelto asks for a file name and shows the raw bytes of that file as a picture
- of their bits on a 640 x 350, 16-colour PC screen: every byte a row of eight
- cells, blue for a 0 bit and black for a 1 bit, one block of 572 bytes a page,
- and a key for the next page, 58 pages in all.
- .
- The screen is shown in a window, in the terminal, or nowhere at all; every
- page can be written as a PNG picture. With standard input and output
- redirected, it reads the name and the page keys from its input and writes its
- texts to its output.")
+# The extended description; CPack puts the summary above it and indents it as debian/control does.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
+kelto asks for a file name and shows the raw bytes of that file as a picture
+of their bits on a 640 x 350, 16-colour PC screen: every byte a row of eight
+cells, blue for a 0 bit and black for a 1 bit, one block of 572 bytes a page,
+and a key for the next page, 58 pages in all.
+
+The screen is shown in a window, in the terminal, or nowhere at all; every
+page can be written as a PNG picture. With standard input and output
+redirected, it reads the name and the page keys from its input and writes its
+texts to its output.")
 
 include(CPack)
