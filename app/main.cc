@@ -9,9 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/options.h"
+#include "app/presented_run.h"
+#include "host/presenter_module.h"
 #include "host/screenshots.h"
 #include "host/signal_keys.h"
+#include "host/text_left_on_screen.h"
 #include "services/errors/error_report.h"
 #include "services/errors/startup_facts.h"
 #include "services/run_time.h"
@@ -30,6 +35,7 @@ int main(int argc, char** argv) {
   // The whole command line is checked before anything else happens.
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : argc), argv + argc);
   kelto::Options options;
+  std::vector<kelto::DisplayKind> displays;
   try {
     options = kelto::ParseOptions(arguments);
     if (options.action == kelto::Options::Action::kHelp) {
@@ -40,8 +46,10 @@ int main(int argc, char** argv) {
       std::puts("kelto " KELTO_VERSION);
       return 0;
     }
-    // Only the display "none" is built yet: the choice is checked, and it is that one.
-    (void)kelto::ChooseDisplay(options, kelto::ReadSurroundings());
+    kelto::Surroundings surroundings = kelto::ReadSurroundings();
+    surroundings.window_built = kelto::PresenterModule::Exists("window");
+    surroundings.terminal_built = kelto::PresenterModule::Exists("terminal");
+    displays = kelto::ChooseDisplays(options, surroundings);
     if (options.screenshots) kelto::CheckScreenshotDirectory(*options.screenshots);
   } catch (const kelto::CommandLineError& error) {
     std::fprintf(stderr, "%s\nTry 'kelto --help' for more.\n", error.what());
@@ -69,15 +77,53 @@ int main(int argc, char** argv) {
   if (screenshots) run_time->set_screen_watcher(&*screenshots);
   kelto::MainFlow main_flow(*run_time);
   kelto::KeyboardDevice keyboard(run_time->keyboard_state());
+
+  // The first presenter that can be had; one that was asked for must be had.
+  kelto::ProgramLink link(keyboard, streams);
+  const kelto::PresenterSetup setup{&run_time->display_state(), &link};
+  kelto::OpenedPresenter opened;
+  kelto::DisplayKind display = kelto::DisplayKind::kNone;
+  for (const kelto::DisplayKind kind : displays) {
+    if (kind == kelto::DisplayKind::kNone) break;
+    try {
+      opened = kelto::OpenPresenter(kelto::NameOf(kind), setup);
+      display = kind;
+      break;
+    } catch (const kelto::PresenterError& error) {
+      if (options.display) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return error.exit_code();
+      }
+    }
+  }
+  kelto::Presenter* presenter = opened.presenter.get();
+  if (presenter != nullptr) {
+    facts.console_keyboard = true;
+    facts.start_mode.columns = presenter->start_screen().columns;
+    facts.start_mode.rows = presenter->start_screen().rows;
+    run_time->display_state().bell = presenter;
+  }
+
   kelto::SignalKeys signal_keys(keyboard, [&streams] { streams.InterruptInput(); });
+  if (presenter != nullptr)
+    signal_keys.SetBeforeForcedEnd([presenter] { presenter->EmergencyRestore(); });
   // A closed output pipe ends the program as SIGTERM does, and with SIGPIPE's own status.
   streams.SetOutputClosedHandler([&keyboard, &streams] {
     keyboard.RequestTermination(SIGPIPE);
     streams.InterruptInput();
   });
   run_time->files().SetEndingDescriptor(streams.interrupt_descriptor());
-  const int exit_code = run_time->Run(facts, [&main_flow] { main_flow.Run(); });
+  const auto run = [&] { return run_time->Run(facts, [&main_flow] { main_flow.Run(); }); };
+  const int exit_code = presenter != nullptr ? kelto::RunBesidePresenter(*presenter, run) : run();
+  // A window's text screen is gone with the window; on the PC it would have stayed on the
+  // screen above the prompt, so it stays on the terminal that started the program.
+  if (display == kelto::DisplayKind::kWindow && isatty(STDOUT_FILENO) == 1) {
+    streams.FlushOutput();
+    std::fputs(kelto::TextLeftOnScreen(run_time->display_state()).c_str(), stdout);
+    std::fflush(stdout);
+  }
   int signal = signal_keys.Finish();
+  if (link.forced_exit_code() >= 0) return link.forced_exit_code();
   if (signal == 0) signal = run_time->keyboard_state().termination_signal.load();
   if (signal != 0) kelto::SignalKeys::TakeDefaultAction(signal);
   return exit_code;

@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,18 +25,6 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
-std::string_view NameOf(DisplayKind kind) {
-  switch (kind) {
-    case DisplayKind::kWindow:
-      return "window";
-    case DisplayKind::kTerminal:
-      return "terminal";
-    case DisplayKind::kNone:
-      break;
-  }
-  return "none";
-}
-
 DisplayKind ParseDisplay(std::string_view value) {
   for (const DisplayKind kind :
        {DisplayKind::kWindow, DisplayKind::kTerminal, DisplayKind::kNone}) {
@@ -43,6 +32,13 @@ DisplayKind ParseDisplay(std::string_view value) {
   }
   throw CommandLineError("kelto: invalid display " + Quoted(value) +
                          " (valid: window, terminal, none)");
+}
+
+// A regular file, a pipe or a socket: the stream is not a console.
+bool CarriesData(int fd) {
+  struct stat status;
+  if (fstat(fd, &status) != 0) return false;
+  return S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
 }
 
 bool IsSet(const char* name) {
@@ -83,34 +79,60 @@ Options ParseOptions(std::span<const std::string_view> arguments) {
   return options;
 }
 
+std::string_view NameOf(DisplayKind kind) {
+  switch (kind) {
+    case DisplayKind::kWindow:
+      return "window";
+    case DisplayKind::kTerminal:
+      return "terminal";
+    case DisplayKind::kNone:
+      break;
+  }
+  return "none";
+}
+
+bool Surroundings::Built(DisplayKind kind) const {
+  switch (kind) {
+    case DisplayKind::kWindow:
+      return window_built;
+    case DisplayKind::kTerminal:
+      return terminal_built;
+    case DisplayKind::kNone:
+      break;
+  }
+  return true;
+}
+
 Surroundings ReadSurroundings() {
   Surroundings surroundings;
   surroundings.graphical_display = IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
   const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   surroundings.controlling_terminal = terminal >= 0;
   if (terminal >= 0) close(terminal);
+  surroundings.scripted = CarriesData(0) && CarriesData(1);
   return surroundings;
 }
 
-bool PresenterBuilt(DisplayKind kind) {
-  return kind == DisplayKind::kNone;
-}
-
-DisplayKind ChooseDisplay(const Options& options, const Surroundings& surroundings) {
+std::vector<DisplayKind> ChooseDisplays(const Options& options, const Surroundings& surroundings) {
   if (options.display) {
-    if (!PresenterBuilt(*options.display)) {
+    if (!surroundings.Built(*options.display)) {
       throw CommandLineError("kelto: --display=" + std::string(NameOf(*options.display)) +
-                             " is not available in this build; use --display=none");
+                             " is not available: its module is not installed beside the "
+                             "program; use --display=none");
     }
-    return *options.display;
+    return {*options.display};
   }
-  DisplayKind preferred = DisplayKind::kNone;
-  if (surroundings.graphical_display) {
-    preferred = DisplayKind::kWindow;
-  } else if (surroundings.controlling_terminal) {
-    preferred = DisplayKind::kTerminal;
+  std::vector<DisplayKind> kinds;
+  if (!surroundings.scripted) {
+    if (surroundings.graphical_display && surroundings.window_built) {
+      kinds.push_back(DisplayKind::kWindow);
+    }
+    if (surroundings.controlling_terminal && surroundings.terminal_built) {
+      kinds.push_back(DisplayKind::kTerminal);
+    }
   }
-  return PresenterBuilt(preferred) ? preferred : DisplayKind::kNone;
+  kinds.push_back(DisplayKind::kNone);
+  return kinds;
 }
 
 void CheckScreenshotDirectory(const std::filesystem::path& directory) {
@@ -142,12 +164,12 @@ std::string UsageText() {
          "It asks for the file name; a file named standard.nam must be in the current "
          "directory.\n"
          "\n"
-         "  --display=window    a window showing the PC screen (not in this build yet)\n"
-         "  --display=terminal  the screen in the terminal (not in this build yet)\n"
+         "  --display=window    a window showing the PC screen\n"
+         "  --display=terminal  the screen in this terminal\n"
          "  --display=none      no device: the screen exists only in memory and in screenshots\n"
          "                      Default: window when a graphical display is there, else\n"
-         "                      terminal when there is a terminal, else none; while only none\n"
-         "                      is built, the default is none.\n"
+         "                      terminal when there is a terminal, else none; none too when\n"
+         "                      standard input and output are both redirected.\n"
          "  --screenshots=DIR   write the screen as 640 x 350 PNG files: DIR/page-NN.png when\n"
          "                      page NN waits for its key, DIR/exit.png with the last screen\n"
          "  --help              show this help and exit\n"

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelto {
 
@@ -33,15 +34,20 @@ Options ParseOptions(std::span<const std::string_view> arguments);
 struct Surroundings {
   bool graphical_display = false;     // DISPLAY or WAYLAND_DISPLAY is set
   bool controlling_terminal = false;  // /dev/tty can be opened
+  bool scripted = false;              // standard input and output both carry data
+  bool window_built = false;          // the presenter modules are installed beside the program
+  bool terminal_built = false;
+  bool Built(DisplayKind kind) const;
 };
+// Everything but the modules, which the caller looks for.
 Surroundings ReadSurroundings();
 
-// Whether this build holds the presenter.
-bool PresenterBuilt(DisplayKind kind);
+// The presenters to try, in order, until one can be opened: the one asked for, which must be
+// built; else window where a graphical display is there, terminal where there is a terminal,
+// and always none last. A scripted run uses nothing of a console and gets none alone.
+std::vector<DisplayKind> ChooseDisplays(const Options& options, const Surroundings& surroundings);
 
-// The chosen presenter: the one asked for, which must be built, or else window, terminal or
-// none as the surroundings allow, falling back to none while the others are not built.
-DisplayKind ChooseDisplay(const Options& options, const Surroundings& surroundings);
+std::string_view NameOf(DisplayKind kind);
 
 // Makes the directory and its missing parents, and makes sure that files can be created in it
 // (by creating one and removing it). What cannot be made or written is refused, with the reason.

@@ -54,18 +54,31 @@ TEST(OptionsTest, RefusedCommandLinesNameTheirFault) {
 }
 
 TEST(OptionsTest, DisplayChoice) {
-  const Surroundings desktop{true, true}, terminal{false, true}, nothing{false, false};
-  // Until the window and terminal presenters are built, the default falls back to none.
-  for (const Surroundings& surroundings : {desktop, terminal, nothing}) {
-    EXPECT_EQ(ChooseDisplay({}, surroundings), DisplayKind::kNone);
+  using enum DisplayKind;
+  using Kinds = std::vector<DisplayKind>;
+  Surroundings desktop{.graphical_display = true, .controlling_terminal = true};
+  desktop.window_built = desktop.terminal_built = true;
+  Surroundings console = desktop;
+  console.graphical_display = false;
+  Surroundings script = desktop;
+  script.scripted = true;
+  Surroundings unbuilt{.graphical_display = true, .controlling_terminal = true};
+  struct Case {
+    Surroundings surroundings;
+    Kinds kinds;
+  };
+  for (const Case& c :
+       {Case{desktop, {kWindow, kTerminal, kNone}}, Case{console, {kTerminal, kNone}},
+        Case{script, {kNone}}, Case{unbuilt, {kNone}}, Case{{}, {kNone}}}) {
+    EXPECT_EQ(ChooseDisplays({}, c.surroundings), c.kinds);
   }
-  Options none;
-  none.display = DisplayKind::kNone;
-  EXPECT_EQ(ChooseDisplay(none, desktop), DisplayKind::kNone);
-  for (const DisplayKind kind : {DisplayKind::kWindow, DisplayKind::kTerminal}) {
+  for (const DisplayKind kind : {kWindow, kTerminal, kNone}) {
     Options asked;
     asked.display = kind;
-    EXPECT_THROW(ChooseDisplay(asked, desktop), CommandLineError);
+    EXPECT_EQ(ChooseDisplays(asked, script), Kinds{kind});  // asked for is asked for
+    if (kind != kNone) {
+      EXPECT_THROW(ChooseDisplays(asked, unbuilt), CommandLineError);
+    }
   }
 }
 

@@ -47,6 +47,7 @@ void SignalKeys::Run() {
     interrupt_input_();
     std::unique_lock<std::mutex> lock(mutex_);
     if (!finished_changed_.wait_for(lock, kGrace, [this] { return finished_; })) {
+      if (before_forced_end_) before_forced_end_();
       TakeDefaultAction(signal);
     }
     return;

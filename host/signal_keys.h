@@ -32,6 +32,13 @@ class SignalKeys {
   SignalKeys(const SignalKeys&) = delete;
   SignalKeys& operator=(const SignalKeys&) = delete;
 
+  // Runs on the signal thread just before the process is ended without the program thread
+  // (after the grace below): sets a device back that the program could not.
+  void SetBeforeForcedEnd(std::function<void()> before) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    before_forced_end_ = std::move(before);
+  }
+
   // Called once the program thread is done: stops the signal thread and returns the signal
   // that ended the program, or 0.
   int Finish();
@@ -49,6 +56,7 @@ class SignalKeys {
 
   KeyboardDevice& device_;
   std::function<void()> interrupt_input_;
+  std::function<void()> before_forced_end_;
   std::atomic<bool> stopping_{false};
   std::atomic<int> termination_signal_{0};
   std::mutex mutex_;

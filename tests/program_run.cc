@@ -18,6 +18,22 @@
 namespace kelto::testing {
 namespace {
 
+// The program runs in a session of its own, without the controlling terminal of whoever runs
+// the tests, as it would from a service or a script: it never takes that terminal over.
+struct SpawnAttributes {
+  SpawnAttributes() {
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
+  posix_spawnattr_t attributes;
+};
+
+const SpawnAttributes& Detached() {
+  static const SpawnAttributes detached;
+  return detached;
+}
+
 std::string ReadWhole(const std::filesystem::path& path) {
   std::ifstream stream(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(stream), {});
@@ -116,8 +132,8 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const std::stri
   envp.push_back(nullptr);
 
   pid_t pid;
-  const int spawned =
-      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, &Detached().attributes,
+                                  argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (output_pipe[1] >= 0) close(output_pipe[1]);
   if (spawned != 0) throw std::runtime_error("cannot start " + program);
@@ -189,8 +205,8 @@ RunningProgram::RunningProgram(const std::filesystem::path& directory,
   std::vector<char*> argv = Pointers(arguments);
   std::vector<char*> envp = Pointers(environment);
   pid_t pid;
-  const int spawned =
-      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, &Detached().attributes,
+                                  argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(reading);
   if (spawned != 0) throw std::runtime_error("cannot start " + program);

@@ -76,7 +76,7 @@ void DisplayServices::LocateCursor(std::optional<Int16> row, std::optional<Int16
 }
 
 int DisplayServices::OutputColumn() const {
-  return redirected_output_ != nullptr ? output_column_ : state_.cursor_column;
+  return redirected_output_ != nullptr ? output_column_ : int{state_.cursor_column};
 }
 
 void DisplayServices::PrintText(std::string_view text) {
@@ -97,7 +97,7 @@ void DisplayServices::ConsoleWrite(std::string_view characters, OutputRoute rout
     }
     // The deferred wrap comes first, then the character: on the screen, the output and the
     // printer alike.
-    const int column = Routed(route) ? output_column_ : state_.cursor_column;
+    const int column = Routed(route) ? output_column_ : int{state_.cursor_column};
     if (column == state_.columns + 1) LineEnd(route);
     if (echo_ != nullptr && route == OutputRoute::kRouted) echo_->Echo(std::string_view(&c, 1));
     if (Routed(route)) {
@@ -166,6 +166,7 @@ void DisplayServices::TeletypeWrite(std::string_view bytes) {
 void DisplayServices::Beep() {
   state_.beeps.fetch_add(1, std::memory_order_relaxed);
   Changed();
+  if (state_.bell != nullptr) state_.bell->Ring();  // also when a change is still untaken
 }
 
 void DisplayServices::SetScreenMode(Int16 mode) {

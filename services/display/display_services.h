@@ -83,13 +83,7 @@ class DisplayServices {
 
  private:
   [[noreturn]] static void RefuseArgument();
-  // A load first: while nothing has taken the flag, the cache line stays shared with the
-  // presenter that reads it.
-  void Changed() {
-    if (!state_.changed.load(std::memory_order_relaxed)) {
-      state_.changed.store(true, std::memory_order_relaxed);
-    }
-  }
+  void Changed() { state_.MarkChanged(); }
   void PutCharacter(uint8_t code);
   void DrawCell(int row, int column);
   void BlankRows(int first_row, int last_row);

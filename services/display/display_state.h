@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "services/display/relaxed.h"
+
 namespace kelto {
 
 inline constexpr int kTextMode = 0;
@@ -105,26 +107,57 @@ class TextGrid {
   std::array<std::atomic<uint16_t>, kMaxColumns * kMaxRows> cells_{};
 };
 
+// The sixteen colour values, each readable by the presenter while the program sets them.
+class Palette {
+ public:
+  Palette(const std::array<uint8_t, 16>& values = kDefaultPalette) { *this = values; }  // NOLINT
+  Palette& operator=(const std::array<uint8_t, 16>& values) {
+    for (size_t i = 0; i < values.size(); ++i) entries_[i] = values[i];
+    return *this;
+  }
+  Relaxed<uint8_t>& operator[](size_t index) { return entries_[index]; }
+  uint8_t operator[](size_t index) const { return entries_[index]; }
+  std::array<uint8_t, 16> values() const {
+    std::array<uint8_t, 16> values{};
+    for (size_t i = 0; i < values.size(); ++i) values[i] = entries_[i];
+    return values;
+  }
+  bool operator==(const std::array<uint8_t, 16>& values) const { return this->values() == values; }
+
+ private:
+  std::array<Relaxed<uint8_t>, 16> entries_;
+};
+
+// What a presenter is told when the screen changes: it may be asleep, waiting for events.
+class ScreenBell {
+ public:
+  virtual ~ScreenBell() = default;
+  // From the program thread; must be cheap and must never block.
+  virtual void Ring() = 0;
+};
+
+// The fields that a presenter reads from the device thread (mode, sizes, cursor, palette, cells,
+// pixels) are relaxed atomics; the rest belongs to the program thread alone.
 struct DisplayState {
-  int mode = kTextMode;
-  uint8_t columns = 80;
-  uint8_t rows = 25;
-  uint8_t cell_height = kCellHeight;  // pixel rows of a text row in mode 9
-  uint8_t cursor_row = 1;
-  uint8_t cursor_column = 1;  // may be columns + 1: the deferred wrap
+  Relaxed<int> mode = kTextMode;
+  Relaxed<uint8_t> columns = 80;
+  Relaxed<uint8_t> rows = 25;
+  Relaxed<uint8_t> cell_height = kCellHeight;  // pixel rows of a text row in mode 9
+  Relaxed<uint8_t> cursor_row = 1;
+  Relaxed<uint8_t> cursor_column = 1;  // may be columns + 1: the deferred wrap
   uint8_t window_top = 1;
   uint8_t window_bottom = 24;
   uint8_t text_attribute = kTextAttribute;
   uint8_t text_colour = kTextColour;
   uint8_t background_colour = kBackgroundColour;
-  std::array<uint8_t, 16> palette = kDefaultPalette;
+  Palette palette;
   uint8_t border = 0;
   bool function_key_line = false;
   bool can_show_graphics = true;     // an EGA or VGA colour display is there for mode 9
   bool display_memory_64kb = false;  // then mode 9 has only four colours
   uint8_t colour_limit = 15;         // the highest colour number drawn in this mode
-  bool cursor_visible = true;
-  CursorShape cursor_shape;
+  Relaxed<bool> cursor_visible = true;
+  Relaxed<CursorShape> cursor_shape;
   StartMode start_mode;
 
   TextGrid text;  // the characters of mode 0, and of mode 9 as drawn into the canvas
@@ -135,6 +168,18 @@ struct DisplayState {
   std::atomic<bool> changed{false};
   // Beeps sounded so far; a presenter rings the bell when it grows.
   std::atomic<uint32_t> beeps{0};
+  // Rung when `changed` is set after a presenter took it, and at every beep; null without a
+  // presenter. Set before the program thread starts.
+  ScreenBell* bell = nullptr;
+
+  // Marks the screen changed, waking the presenter only when it has taken the last change: a
+  // load first, so that while nothing has taken the flag the cache line stays shared with it.
+  void MarkChanged() {
+    if (!changed.load(std::memory_order_relaxed)) {
+      changed.store(true, std::memory_order_release);
+      if (bell != nullptr) bell->Ring();
+    }
+  }
 };
 
 }  // namespace kelto

@@ -80,6 +80,7 @@ void KeyboardHook::Swallow() {
 }
 
 void KeyboardDevice::Strike(uint8_t byte) {
+  std::lock_guard<std::mutex> one_interrupt_at_a_time(strike_mutex_);
   if (state_.hook_installed.load(std::memory_order_acquire)) {
     hook_.Run(byte);
   } else {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "services/keyboard/bios_keyboard.h"
 #include "services/keyboard/keyboard_state.h"
@@ -51,6 +52,9 @@ class KeyboardDevice {
   KeyboardState& state_;
   BiosKeyboard bios_;
   KeyboardHook hook_;
+  // Keys come from more than one host thread (the presenter's, the signals'), but the keyboard
+  // raises one interrupt at a time.
+  std::mutex strike_mutex_;
 };
 
 }  // namespace kelto

@@ -1,0 +1,44 @@
+// The program on a thread of its own beside a presenter, which keeps the process's main thread
+// as the device thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "host/presenter.h"
+#include "host/presenter_module.h"
+#include "services/keyboard/keyboard_hook.h"
+#include "services/standard_streams.h"
+
+namespace kelto {
+
+// What the presenter may do to the program: strike keys, and end it at once.
+class ProgramLink final : public PresenterLink {
+ public:
+  ProgramLink(KeyboardDevice& keyboard, ProcessStandardStreams& streams)
+      : keyboard_(keyboard), streams_(streams) {}
+
+  void StrikeKey(uint8_t scancode) override { keyboard_.Strike(scancode); }
+  void EndAtOnce(int exit_code) override;
+
+  // The exit code asked for by EndAtOnce, or -1.
+  int forced_exit_code() const { return forced_exit_code_.load(); }
+
+ private:
+  KeyboardDevice& keyboard_;
+  ProcessStandardStreams& streams_;
+  std::atomic<int> forced_exit_code_{-1};
+};
+
+// A presenter made from its module and opened on this thread.
+struct OpenedPresenter {
+  std::unique_ptr<PresenterModule> module;
+  std::unique_ptr<Presenter> presenter;
+};
+OpenedPresenter OpenPresenter(std::string_view name, const PresenterSetup& setup);
+
+// Runs `program` on a thread of its own while the presenter runs here, and closes the presenter
+// when the program is done. Returns what `program` returned.
+int RunBesidePresenter(Presenter& presenter, const std::function<int()>& program);
+
+}  // namespace kelto

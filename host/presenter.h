@@ -1,0 +1,79 @@
+// A presenter is the PC's screen and keyboard on this host: it shows the display state and turns
+// the host's key events into PC scancode bytes. It decides nothing that the program's rules
+// decide. It runs on the device thread (the process's main thread, because SDL wants its events
+// and window there) while the program runs on a thread of its own.
+//
+// The window and the terminal presenters are modules loaded at run time, so that a run that
+// needs neither never pays for their libraries. A module exports one C function, named by
+// kPresenterFactoryName, of the type PresenterFactory.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "services/display/display_state.h"
+
+namespace kelto {
+
+// What the program offers a presenter. Called from the device thread.
+class PresenterLink {
+ public:
+  virtual ~PresenterLink() = default;
+  // One byte at the keyboard's data port: one keyboard interrupt, run through the keyboard hook.
+  virtual void StrikeKey(uint8_t scancode) = 0;
+  // The device is gone (the window was closed, the display connection lost): the program ends
+  // at once and cleanly, as SIGTERM ends it, and the process then exits with `exit_code`.
+  virtual void EndAtOnce(int exit_code) = 0;
+};
+
+// The text screen that the device has at start, which becomes the program's start mode.
+struct DeviceScreen {
+  uint8_t columns = 80;
+  uint8_t rows = 25;
+};
+
+// A device that cannot be had; the program does not start. The message is the whole line for
+// standard error.
+class PresenterError : public std::runtime_error {
+ public:
+  PresenterError(const std::string& message, int exit_code)
+      : std::runtime_error(message), exit_code_(exit_code) {}
+  int exit_code() const { return exit_code_; }
+
+ private:
+  int exit_code_;
+};
+
+class Presenter : public ScreenBell {
+ public:
+  // Ring() (from ScreenBell) comes from the program thread whenever the screen changed after the
+  // presenter took the last change, and at every beep: it wakes Run, which must not sleep
+  // through it.
+
+  // Takes the device (opens the window, puts the terminal into raw mode) on the device thread,
+  // before the program starts. Throws PresenterError when it cannot.
+  virtual void Open() = 0;
+  virtual DeviceScreen start_screen() const = 0;
+  // Shows the screen and feeds the keys, between Open and Close, until Stop.
+  virtual void Run() = 0;
+  // From any thread: the program has ended; Run returns soon after, having shown the last screen.
+  virtual void Stop() = 0;
+  // Gives the device back as it was found (closes the window, sets the terminal back). On the
+  // device thread, after Run.
+  virtual void Close() = 0;
+  // May run in a signal handler: sets the device back when the process is about to be ended
+  // without Close. Only async-signal-safe calls.
+  virtual void EmergencyRestore() noexcept {}
+};
+
+// What a module is given. The screen is written by the program thread and only read here.
+struct PresenterSetup {
+  const DisplayState* screen = nullptr;
+  PresenterLink* link = nullptr;
+};
+
+using PresenterFactory = Presenter* (*)(const PresenterSetup* setup);
+inline constexpr const char* kPresenterFactoryName = "KeltoCreatePresenter";
+
+}  // namespace kelto

@@ -1,0 +1,38 @@
+// Finds a presenter module beside the program and loads it, only when that presenter is chosen.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/presenter.h"
+
+namespace kelto {
+
+class PresenterModule {
+ public:
+  // The module of presenter `name` ("window", "terminal") in the module folder beside the
+  // program: where an install puts it, or in the build tree's lib/kelto. Throws PresenterError
+  // with the loader's own reason when it cannot be loaded.
+  static std::unique_ptr<PresenterModule> Load(std::string_view name);
+  // Whether the module file is there at all (nothing is loaded).
+  static bool Exists(std::string_view name);
+
+  ~PresenterModule();
+  PresenterModule(const PresenterModule&) = delete;
+  PresenterModule& operator=(const PresenterModule&) = delete;
+
+  std::unique_ptr<Presenter> Create(const PresenterSetup& setup) const;
+
+ private:
+  PresenterModule(void* handle, PresenterFactory factory) : handle_(handle), factory_(factory) {}
+
+  void* handle_;
+  PresenterFactory factory_;
+};
+
+// The file of presenter `name`, found relative to the running program; empty when there is none.
+std::filesystem::path PresenterModulePath(std::string_view name);
+
+}  // namespace kelto
