@@ -36,6 +36,17 @@ if readelf -d "$program" | grep -qE 'R(UN)?PATH'; then fail "the program keeps a
 gzip -dc "$stage/usr/share/man/man1/kelto.1.gz" | grep -q '^\.TH KELTO 1' ||
   fail "the manual page is not the compressed page"
 
+# The installed program finds its modules: a display whose module it could not find would be
+# refused before the screenshot directory is looked at.
+for module in "${modules[@]}"; do
+  name=${module#kelto-}
+  name=${name%.so}
+  status=0
+  "$program" --display="$name" --screenshots="$stage/usr/bin/kelto" 2>"$root/errors" || status=$?
+  [[ $status -eq 2 ]] && grep -q screenshot "$root/errors" ||
+    fail "the installed program does not find its $name module: $(cat "$root/errors")"
+done
+
 # A whole viewing by the installed program, texts and pictures.
 folder=$root/folder
 mkdir "$folder"
