@@ -52,8 +52,9 @@ int main(int argc, char** argv) {
     surroundings.window_built = kelto::PresenterModule::Exists("window");
     surroundings.terminal_built = kelto::PresenterModule::Exists("terminal");
     displays = kelto::ChooseDisplays(options, surroundings);
-    if (options.screenshots) kelto::CheckScreenshotDirectory(*options.screenshots);
+    // Before the screenshot folder is made, so that a refused FILE leaves nothing behind.
     dos_start = kelto::PrepareDosStart(options.file);
+    if (options.screenshots) kelto::CheckScreenshotDirectory(*options.screenshots);
   } catch (const kelto::CommandLineError& error) {
     std::fprintf(stderr, "%s\nTry 'kelto --help' for more.\n", error.what());
     return kUsageExitCode;

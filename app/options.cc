@@ -14,8 +14,15 @@ namespace {
 constexpr std::string_view kDisplayOption = "--display=";
 constexpr std::string_view kScreenshotsOption = "--screenshots=";
 
+// Appended piece by piece: GCC 12 at -O3 takes "'" + std::string(text) for an overlapping copy
+// (a false -Wrestrict).
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '\'';
+  quoted += text;
+  quoted += '\'';
+  return quoted;
 }
 
 DisplayKind ParseDisplay(std::string_view value) {
@@ -140,9 +147,15 @@ std::vector<DisplayKind> ChooseDisplays(const Options& options, const Surroundin
 
 void CheckScreenshotDirectory(const std::filesystem::path& directory) {
   const std::string shown = Quoted(directory.string());
+  // Made with its missing parents, as mkdir -p makes them.
   std::error_code error;
+  std::filesystem::create_directories(directory, error);
+  if (error) {
+    throw CommandLineError("kelto: cannot make the screenshot directory " + shown + ": " +
+                           error.message());
+  }
   if (!std::filesystem::is_directory(directory, error)) {
-    throw CommandLineError("kelto: cannot write screenshots into " + shown + ": not a directory");
+    throw CommandLineError("kelto: cannot write screenshots into " + shown + ": Not a directory");
   }
   std::string probe = (directory / ".kelto-probe-XXXXXX").string();
   const int fd = mkstemp(probe.data());

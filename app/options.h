@@ -52,7 +52,8 @@ std::vector<DisplayKind> ChooseDisplays(const Options& options, const Surroundin
 
 std::string_view NameOf(DisplayKind kind);
 
-// Makes sure that files can be created in the directory (by creating one and removing it).
+// Makes the directory and its missing parents, and makes sure that files can be created in it
+// (by creating one and removing it). What cannot be made or written is refused, with the reason.
 void CheckScreenshotDirectory(const std::filesystem::path& directory);
 
 std::string UsageText();

@@ -92,9 +92,29 @@ TEST(OptionsTest, ScreenshotDirectoryMustTakeFiles) {
   const std::filesystem::path directory = pattern;
   EXPECT_NO_THROW(CheckScreenshotDirectory(directory));
   EXPECT_TRUE(std::filesystem::is_empty(directory)) << "the probe is removed";
+  // A missing directory is made with its missing parents, and holds nothing afterwards.
+  EXPECT_NO_THROW(CheckScreenshotDirectory(directory / "missing" / "deeper"));
+  EXPECT_TRUE(std::filesystem::is_empty(directory / "missing" / "deeper"));
   std::ofstream(directory / "file") << "x";
-  EXPECT_THROW(CheckScreenshotDirectory(directory / "file"), CommandLineError);
-  EXPECT_THROW(CheckScreenshotDirectory(directory / "missing"), CommandLineError);
+  // What cannot be made is refused with the reason.
+  const struct {
+    std::filesystem::path path;
+    std::string_view reason;
+  } refused[] = {
+      {directory / "file", "Not a directory"},
+      {directory / "file" / "below", "Not a directory"},
+      {directory / std::string(300, 'n'), "File name too long"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.reason);
+    try {
+      CheckScreenshotDirectory(c.path);
+      ADD_FAILURE() << "accepted";
+    } catch (const CommandLineError& error) {
+      EXPECT_NE(std::string_view(error.what()).find(c.reason), std::string_view::npos)
+          << error.what();
+    }
+  }
   std::filesystem::remove_all(directory);
 }
 

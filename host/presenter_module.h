@@ -28,7 +28,8 @@ class PresenterModule {
  private:
   PresenterModule(void* handle, PresenterFactory factory) : handle_(handle), factory_(factory) {}
 
-  void* handle_;
+  // Kept though never closed (see the destructor): the loaded library's handle.
+  [[maybe_unused]] void* handle_;
   PresenterFactory factory_;
 };
 

@@ -6,7 +6,10 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 scripts/setup-debian.sh
-scripts/build.sh build
+# Only what a run needs: the program, which brings its presenter modules; the test options that
+# scripts/test.sh may have set in the same folder are left as they are.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C build kelto
 
 sample=build/sample
 mkdir -p "$sample"

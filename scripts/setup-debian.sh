@@ -5,8 +5,9 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-format
+  clang clang-format
   console-setup-linux zlib1g-dev libpng-dev
+  groff-base dpkg-dev
 )
 
 missing=()

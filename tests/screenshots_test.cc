@@ -106,13 +106,31 @@ TEST_F(ScreenshotsTest, TextsAreOnTheScreenWhenOutputIsTheConsole) {
   EXPECT_EQ(last.At(13, 1), kBlack) << "the page was cleared first";
 }
 
+TEST_F(ScreenshotsTest, MissingDirectoryIsMadeWithItsParents) {
+  ProgramOptions options;
+  options.arguments = {"--display=none", "--screenshots=new/pictures"};
+  const ProgramResult result = RunProgram(folder_.path(), NameAndKeys("data.bin", 58), options);
+  ASSERT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.errors, "");
+  const std::filesystem::path made = folder_.path() / "new" / "pictures";
+  int pictures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(made)) {
+    EXPECT_EQ(entry.path().extension(), ".png") << entry.path();
+    ++pictures;
+  }
+  EXPECT_EQ(pictures, 59) << "58 pages and the last screen";
+  EXPECT_TRUE(std::filesystem::exists(made / "exit.png"));
+}
+
 TEST_F(ScreenshotsTest, BadCommandLinesStopBeforeAnythingHappens) {
   const struct {
     std::vector<std::string> arguments;
     std::string named;
   } cases[] = {
-      {{"--screenshots=missing"}, "missing"}, {{"--screenshots=data.bin"}, "data.bin"},
-      {{"--display=window"}, "window"},       {{"--display=terminal"}, "terminal"},
+      {{"--screenshots=data.bin/below"}, "data.bin"},
+      {{"--screenshots=data.bin"}, "data.bin"},
+      {{"--display=window"}, "window"},
+      {{"--display=terminal"}, "terminal"},
       {{"--display=bogus"}, "bogus"},
   };
   for (const auto& c : cases) {

@@ -87,7 +87,10 @@ class FakeServices final : public Services {
   void InputLine(const CountedString& prompt, std::span<const uint8_t> format,
                  CountedString& target) override {
     std::string bytes;
-    for (const uint8_t byte : format) bytes += " " + std::to_string(byte);
+    for (const uint8_t byte : format) {
+      bytes += ' ';  // appended apart: GCC 12 takes " " + string for an overlap (-Wrestrict)
+      bytes += std::to_string(byte);
+    }
     Log("InputLine " + prompt + "|" + bytes);
     target = answer_;
   }

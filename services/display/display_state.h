@@ -43,8 +43,9 @@ inline constexpr std::array<uint8_t, 16> kFourColourPalette = {
     0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F};
 // clang-format on
 
-// The cursor shape as scan lines of a character cell; start above end hides nothing.
-struct CursorShape {
+// The cursor shape as scan lines of a character cell; start above end hides nothing. Aligned as
+// one 16-bit word, so that its atomic is lock-free with Clang too, without libatomic.
+struct alignas(uint16_t) CursorShape {
   uint8_t start = 6;
   uint8_t end = 7;
   constexpr bool operator==(const CursorShape&) const = default;

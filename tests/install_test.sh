@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# An install into a temporary DESTDIR holds exactly the program, its presenter modules, the
+# manual page and the documents, and the installed program runs whole viewings from there.
+# Usage: install_test.sh CMAKE BUILD_DIR LIBDIR VIEWING_TEST [MODULE_FILE]...
+set -euo pipefail
+cmake=$1 build=$2 libdir=$3 viewing_test=$4
+shift 4
+modules=("$@")
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+fail() {
+  echo "install_test: $*" >&2
+  exit 1
+}
+
+DESTDIR=$root/stage "$cmake" --install "$build" --prefix /usr >"$root/install.log" ||
+  { cat "$root/install.log"; fail "the install failed"; }
+stage=$root/stage
+
+expected=(
+  usr/bin/kelto
+  usr/share/doc/kelto/LICENSE
+  usr/share/doc/kelto/README.md
+  usr/share/doc/kelto/copyright
+  usr/share/man/man1/kelto.1.gz
+)
+for module in "${modules[@]}"; do expected+=("usr/$libdir/kelto/$module"); done
+diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$stage" && find . -type f -printf '%P\n' | sort) ||
+  fail "the installed files differ from those expected (< expected, > installed)"
+
+program=$stage/usr/bin/kelto
+[[ -x $program ]] || fail "the program is not executable"
+# A search path into the build folder would be used on the user's machine too.
+if readelf -d "$program" | grep -qE 'R(UN)?PATH'; then fail "the program keeps a search path"; fi
+gzip -dc "$stage/usr/share/man/man1/kelto.1.gz" | grep -q '^\.TH KELTO 1' ||
+  fail "the manual page is not the compressed page"
+
+# The installed program finds its modules: a display whose module it could not find would be
+# refused before the screenshot directory is looked at.
+for module in "${modules[@]}"; do
+  name=${module#kelto-}
+  name=${name%.so}
+  status=0
+  "$program" --display="$name" --screenshots="$stage/usr/bin/kelto" 2>"$root/errors" || status=$?
+  [[ $status -eq 2 ]] && grep -q screenshot "$root/errors" ||
+    fail "the installed program does not find its $name module: $(cat "$root/errors")"
+done
+
+# A whole viewing by the installed program, texts and pictures.
+folder=$root/folder
+mkdir "$folder"
+: >"$folder/standard.nam"
+printf 'abc' >"$folder/data.bin"
+{ printf 'data.bin\r'; printf 'k%.0s' $(seq 58); } >"$root/input"
+(cd "$folder" && "$program" --display=none --screenshots=shots <"$root/input" >"$root/output")
+{
+  printf 'Hit CTRL + C at any time to Quit!\r\nEnter File Name: data.bin\r\n'
+  printf 'Press any key to Continue: \r\n%.0s' $(seq 58)
+  printf 'End of File!!\r\n'
+} >"$root/expected"
+cmp "$root/expected" "$root/output" || fail "the installed program's viewing wrote other texts"
+[[ $(find "$folder/shots" -name 'page-*.png' | wc -l) -eq 58 && -f $folder/shots/exit.png ]] ||
+  fail "the installed program did not write the 58 pages and the last screen"
+
+# Every end-to-end viewing test, run against the installed program.
+KELTO_PROGRAM=$program "$viewing_test" --gtest_brief=1 >"$root/viewing.log" 2>&1 ||
+  { cat "$root/viewing.log"; fail "the viewing tests fail with the installed program"; }
+echo "install_test: the install holds ${#expected[@]} files and its program runs viewings"
