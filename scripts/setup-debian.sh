@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format
   console-setup-linux zlib1g-dev libpng-dev
+  libchafa-dev tmux
 )
 
 missing=()
