@@ -288,6 +288,13 @@ void KittyKey(int code, Modifiers modifiers, Action action, Output& out) {
   // clang-format on
   const bool pressed = action != Action::kRelease;
   if (code < 0x80) {
+    // The substitutes are the same keys here, where they come as Ctrl with their character.
+    if (modifiers.ctrl && (code == '6' || code == '^')) {
+      return out.Ascii(kBreakSubstitute, {false, false, modifiers.alt}, action);
+    }
+    if (modifiers.ctrl && (code == '/' || code == '_')) {
+      return out.Ascii(kPauseSubstitute, {false, false, modifiers.alt}, action);
+    }
     // The kitty protocol names a key by its unshifted character; Shift comes as a modifier.
     return out.Ascii(static_cast<uint8_t>(code), modifiers, action);
   }

@@ -92,6 +92,9 @@ TEST(TerminalKeyDecoder, SubstitutesStandForTheKeysATerminalCannotSend) {
   Check({
       {"Ctrl+^ is Ctrl+Break", "\x1E", scan::CtrlBreak()},
       {"Ctrl+_ is Ctrl+Num Lock", "\x1F", scan::CtrlNumLock()},
+      {"Ctrl+6 in the kitty protocol", "\x1B[54;5u", scan::CtrlBreak()},
+      {"Ctrl+6 let go", "\x1B[54;5:3u", {}},
+      {"Ctrl+/ in the kitty protocol", "\x1B[47;5u", scan::CtrlNumLock()},
   });
 }
 
