@@ -79,14 +79,14 @@ void TerminalDevice::Open() {
   fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) {
     throw PresenterError(std::string("kelto: cannot open the terminal: ") + std::strerror(errno),
-                         1);
+                         2);
   }
   termios saved;
   if (tcgetattr(fd_, &saved) != 0) {
     const std::string reason = std::strerror(errno);
     close(fd_);
     fd_ = -1;
-    throw PresenterError("kelto: /dev/tty is not a terminal: " + reason, 1);
+    throw PresenterError("kelto: /dev/tty is not a terminal: " + reason, 2);
   }
   termios raw = saved;
   cfmakeraw(&raw);
@@ -102,7 +102,7 @@ void TerminalDevice::Open() {
     RemoveCrashHandlers();
     close(fd_);
     fd_ = -1;
-    throw PresenterError("kelto: cannot set the terminal to raw mode: " + reason, 1);
+    throw PresenterError("kelto: cannot set the terminal to raw mode: " + reason, 2);
   }
   raw_ = true;
   // Reads never wait: the presenter waits in poll.
