@@ -25,6 +25,9 @@ PixelPicture::PixelPicture(PictureProtocol protocol)
     : protocol_(protocol), chafa_(std::make_unique<Chafa>()) {
   // The sequences are set here rather than taken from chafa's list of terminals, which knows a
   // terminal by its environment alone: the terminal itself has said what it can.
+  // A picture of 640 × 350 takes one thread milliseconds: no pool of threads beside the
+  // program's own.
+  chafa_set_n_threads(1);
   chafa_->term_info = chafa_term_info_new();
   const auto set = [this](ChafaTermSeq seq, const char* text) {
     chafa_term_info_set_seq(chafa_->term_info, seq, text, nullptr);

@@ -148,6 +148,9 @@ struct MosaicCells::Chafa {
 };
 
 MosaicCells::MosaicCells() : chafa_(std::make_unique<Chafa>()) {
+  // A picture of 640 × 350 takes one thread milliseconds: no pool of threads beside the
+  // program's own.
+  chafa_set_n_threads(1);
   chafa_->symbols = chafa_symbol_map_new();
   // Blocks and their halves and quarters: the shapes of a picture of bit cells, in every font.
   chafa_symbol_map_add_by_tags(
