@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
       display = kind;
       break;
     } catch (const kelto::PresenterError& error) {
-      if (options.display) {
+      // The terminal is where the user is: one that cannot serve is refused, not passed over.
+      if (options.display || kind == kelto::DisplayKind::kTerminal) {
         std::fprintf(stderr, "%s\n", error.what());
         return error.exit_code();
       }

@@ -24,6 +24,11 @@ fi
 rm -rf "$sample/screenshots"
 mkdir -p "$sample/screenshots"
 cd "$sample"
+# In a terminal without a graphical display, the terminal itself is the PC's screen.
+if [[ -t 0 && -t 1 && -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  read -r -p "At the prompt type viewed.bin and Enter, then a key for each page. Enter to start. "
+  exec ../kelto
+fi
 # The file name, then one key for each of the 58 pages.
 { printf 'viewed.bin\r\n'; printf ' %.0s' $(seq 57); } | ../kelto --screenshots=screenshots | cat
 echo "The pages are pictures in $sample/screenshots/ (page-01.png ... page-58.png, exit.png)."

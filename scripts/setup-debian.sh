@@ -8,6 +8,7 @@ packages=(
   clang clang-format
   console-setup-linux zlib1g-dev libpng-dev
   groff-base dpkg-dev
+  libchafa-dev tmux
 )
 
 missing=()

@@ -166,7 +166,8 @@ struct DisplayState {
 
   // Set after every change that a presenter shows; the presenter takes it with an exchange.
   // A plain store, so that marking a pixel costs no more than drawing it.
-  std::atomic<bool> changed{false};
+  // Mutable: taking the change is the presenter's one write, on a screen it otherwise only reads.
+  mutable std::atomic<bool> changed{false};
   // Beeps sounded so far; a presenter rings the bell when it grows.
   std::atomic<uint32_t> beeps{0};
   // Rung when `changed` is set after a presenter took it, and at every beep; null without a

@@ -1,0 +1,214 @@
+#include "host/terminal/screen_cells.h"
+
+#include <chafa.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "services/display/code_page_437.h"
+
+namespace kelto {
+namespace {
+
+bool Blank(uint8_t code) {
+  return code == ' ' || code == 0x00 || code == 0xFF;
+}
+
+char32_t GlyphOf(uint8_t code) {
+  return Blank(code) ? U' ' : kCodePage437[code];
+}
+
+std::array<uint32_t, 16> PaletteColours(const DisplayState& screen) {
+  std::array<uint32_t, 16> colours{};
+  for (size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = Packed(RgbOfColourValue(screen.palette[i]));
+  }
+  return colours;
+}
+
+// Whether a pixel of mode 9 lies in a text cell that holds a character: there the character
+// is shown as itself, and the pixels of its glyph would only blur it.
+bool UnderText(const DisplayState& screen, int x, int y) {
+  const int row = y / screen.cell_height + 1;
+  const int column = x / kCellWidth + 1;
+  return row <= screen.rows && !Blank(screen.text.Get(row, column).character);
+}
+
+// The texts of mode 9 over the picture: each run of characters (blanks of one cell inside it
+// are part of it) from the cell where its first pixel lies, one character to a cell. A row of
+// text never lands on the row of the text above it, so that lines stay apart when the picture
+// has fewer cell rows than the screen has text rows.
+template <typename CellOfPixel>
+void OverlayTexts(const DisplayState& screen, CellFrame& frame, CellOfPixel cell_of_pixel,
+                  uint32_t ink, uint32_t paper) {
+  const int rows = screen.rows;
+  const int columns = screen.columns;
+  int last_row = -1;
+  for (int row = 1; row <= rows; ++row) {
+    bool row_used = false;
+    int used_row = 0;
+    int column = 1;
+    while (column <= columns) {
+      if (Blank(screen.text.Get(row, column).character)) {
+        ++column;
+        continue;
+      }
+      int end = column;  // one past the run
+      while (end <= columns &&
+             (!Blank(screen.text.Get(row, end).character) ||
+              (end + 1 <= columns && !Blank(screen.text.Get(row, end + 1).character)))) {
+        ++end;
+      }
+      auto [cell_column, cell_row] =
+          cell_of_pixel(kCellWidth * (column - 1), screen.cell_height * (row - 1));
+      if (row_used) {
+        cell_row = used_row;
+      } else {
+        cell_row = std::max(cell_row, last_row + 1);
+        row_used = true;
+        used_row = cell_row;
+      }
+      for (int at = column; at < end; ++at) {
+        const int x = cell_column + (at - column);
+        if (!frame.Contains(x, cell_row)) continue;
+        frame.At(x, cell_row) = Cell::Text(GlyphOf(screen.text.Get(row, at).character), ink, paper);
+      }
+      column = end;
+    }
+    if (row_used) last_row = used_row;
+  }
+}
+
+}  // namespace
+
+PictureCells FitPicture(int columns, int rows, int cell_width, int cell_height) {
+  // width / height = 4 / 3 in pixels.
+  PictureCells cells;
+  cells.rows = rows;
+  cells.columns = static_cast<int>(std::lround(4.0 * rows * cell_height / (3.0 * cell_width)));
+  if (cells.columns > columns) {
+    cells.columns = columns;
+    cells.rows = static_cast<int>(std::lround(3.0 * columns * cell_width / (4.0 * cell_height)));
+  }
+  cells.columns = std::clamp(cells.columns, 1, std::max(columns, 1));
+  cells.rows = std::clamp(cells.rows, 1, std::max(rows, 1));
+  return cells;
+}
+
+void TextScreenCells(const DisplayState& screen, CellFrame& frame) {
+  const int rows = std::min<int>(screen.rows, frame.rows());
+  const int columns = std::min<int>(screen.columns, frame.columns());
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const TextCell cell = screen.text.Get(row + 1, column + 1);
+      const uint32_t ink = Packed(RgbOfColourValue(kDefaultPalette[cell.attribute & 0x0F]));
+      const uint32_t paper =
+          Packed(RgbOfColourValue(kDefaultPalette[(cell.attribute >> 4) & 0x07]));
+      frame.At(column, row) = Cell::Text(GlyphOf(cell.character), ink, paper);
+    }
+  }
+}
+
+void HalfBlockCells(const DisplayState& screen, CellFrame& frame) {
+  const std::array<uint32_t, 16> colours = PaletteColours(screen);
+  const uint32_t paper = colours[kBackgroundColour];
+  // The middle pixel column of each three, the second pixel row of each four: a bit cell of a
+  // page is one colour throughout, so any of its pixels stands for it.
+  const auto sample = [&](int x, int y) {
+    y = std::min(y, kCanvasHeight - 1);
+    if (UnderText(screen, x, y)) return paper;
+    return colours[screen.canvas.Get(x, y) & 0x0F];
+  };
+  for (int row = 0; row < kHalfBlockRows; ++row) {
+    for (int column = 0; column < kHalfBlockColumns; ++column) {
+      const int x = 2 + 3 * column;
+      frame.At(column, row) = Cell::Blocks(sample(x, 2 + 8 * row), sample(x, 6 + 8 * row));
+    }
+  }
+  OverlayTexts(
+      screen, frame,
+      [](int x, int y) {
+        return std::pair<int, int>{std::max(0, x - 1) / 3, std::max(0, y - 1) / 8};
+      },
+      colours[kTextColour], paper);
+}
+
+struct MosaicCells::Chafa {
+  ~Chafa() {
+    if (canvas != nullptr) chafa_canvas_unref(canvas);
+    if (config != nullptr) chafa_canvas_config_unref(config);
+    if (symbols != nullptr) chafa_symbol_map_unref(symbols);
+  }
+  ChafaSymbolMap* symbols = nullptr;
+  ChafaCanvasConfig* config = nullptr;
+  ChafaCanvas* canvas = nullptr;
+  int columns = 0;
+  int rows = 0;
+};
+
+MosaicCells::MosaicCells() : chafa_(std::make_unique<Chafa>()) {
+  // A picture of 640 × 350 takes one thread milliseconds: no pool of threads beside the
+  // program's own.
+  chafa_set_n_threads(1);
+  chafa_->symbols = chafa_symbol_map_new();
+  // Blocks and their halves and quarters: the shapes of a picture of bit cells, in every font.
+  chafa_symbol_map_add_by_tags(
+      chafa_->symbols,
+      static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+}
+
+MosaicCells::~MosaicCells() = default;
+
+void MosaicCells::Draw(const DisplayState& screen, CellFrame& frame) {
+  const PictureCells cells = FitPicture(frame.columns(), frame.rows(), 1, 2);
+  if (chafa_->canvas == nullptr || cells.columns != chafa_->columns || cells.rows != chafa_->rows) {
+    if (chafa_->canvas != nullptr) chafa_canvas_unref(chafa_->canvas);
+    if (chafa_->config != nullptr) chafa_canvas_config_unref(chafa_->config);
+    chafa_->config = chafa_canvas_config_new();
+    chafa_canvas_config_set_geometry(chafa_->config, cells.columns, cells.rows);
+    chafa_canvas_config_set_canvas_mode(chafa_->config, CHAFA_CANVAS_MODE_TRUECOLOR);
+    chafa_canvas_config_set_pixel_mode(chafa_->config, CHAFA_PIXEL_MODE_SYMBOLS);
+    chafa_canvas_config_set_symbol_map(chafa_->config, chafa_->symbols);
+    chafa_canvas_config_set_preprocessing_enabled(chafa_->config, FALSE);
+    chafa_canvas_config_set_dither_mode(chafa_->config, CHAFA_DITHER_MODE_NONE);
+    chafa_->canvas = chafa_canvas_new(chafa_->config);
+    chafa_->columns = cells.columns;
+    chafa_->rows = cells.rows;
+  }
+  const std::array<uint32_t, 16> colours = PaletteColours(screen);
+  const uint32_t paper = colours[kBackgroundColour];
+  std::vector<uint8_t> pixels(static_cast<size_t>(kCanvasWidth * kCanvasHeight * 3));
+  size_t at = 0;
+  for (int y = 0; y < kCanvasHeight; ++y) {
+    for (int x = 0; x < kCanvasWidth; ++x) {
+      const uint32_t colour =
+          UnderText(screen, x, y) ? paper : colours[screen.canvas.Get(x, y) & 0x0F];
+      pixels[at++] = static_cast<uint8_t>(colour >> 16);
+      pixels[at++] = static_cast<uint8_t>(colour >> 8);
+      pixels[at++] = static_cast<uint8_t>(colour);
+    }
+  }
+  chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGB8, pixels.data(), kCanvasWidth,
+                               kCanvasHeight, kCanvasWidth * 3);
+  for (int row = 0; row < cells.rows && row < frame.rows(); ++row) {
+    for (int column = 0; column < cells.columns && column < frame.columns(); ++column) {
+      const gunichar glyph = chafa_canvas_get_char_at(chafa_->canvas, column, row);
+      gint ink = 0;
+      gint back = 0;
+      chafa_canvas_get_raw_colors_at(chafa_->canvas, column, row, &ink, &back);
+      const uint32_t ink_colour = ink < 0 ? paper : static_cast<uint32_t>(ink) & 0xFFFFFF;
+      const uint32_t paper_colour = back < 0 ? paper : static_cast<uint32_t>(back) & 0xFFFFFF;
+      frame.At(column, row) = Cell::Text(glyph, ink_colour, paper_colour);
+    }
+  }
+  OverlayTexts(
+      screen, frame,
+      [&cells](int x, int y) {
+        return std::pair<int, int>{x * cells.columns / kCanvasWidth,
+                                   y * cells.rows / kCanvasHeight};
+      },
+      colours[kTextColour], paper);
+}
+
+}  // namespace kelto

@@ -1,0 +1,54 @@
+// The display state as terminal cells: the text screen character for character, and the
+// 640 × 350 canvas of mode 9 either exactly in half blocks or as a scaled mosaic, with the
+// texts written in mode 9 laid over it as real characters so that they can be read.
+#pragma once
+
+#include <memory>
+
+#include "host/terminal/cell_frame.h"
+#include "services/display/display_state.h"
+#include "services/display/screen_image.h"
+
+namespace kelto {
+
+// 0xRRGGBB of a picture colour.
+constexpr uint32_t Packed(Rgb colour) {
+  return (uint32_t{colour.red} << 16) | (uint32_t{colour.green} << 8) | colour.blue;
+}
+
+// The smallest terminal on which mode 9 is shown exactly: every pixel column of 1..639 in
+// thirds of a cell column (a bit cell is three pixels wide) and every pixel row of 1..349 in
+// quarters of a cell row (two halves of four pixel rows each).
+inline constexpr int kHalfBlockColumns = 213;
+inline constexpr int kHalfBlockRows = 44;
+
+// The cells of a picture with the 4:3 aspect of the PC's display, as large as fits into
+// `columns` × `rows` cells of cell_width × cell_height pixels.
+struct PictureCells {
+  int columns = 0;
+  int rows = 0;
+};
+PictureCells FitPicture(int columns, int rows, int cell_width, int cell_height);
+
+// The text screen from the terminal's top left; every other cell blank.
+void TextScreenCells(const DisplayState& screen, CellFrame& frame);
+
+// Mode 9 in half blocks: cell (c, r) is pixels x 1+3c..3+3c; its upper half y 1+8r..4+8r, its
+// lower half y 5+8r..8+8r. The frame has at least kHalfBlockColumns × kHalfBlockRows cells.
+void HalfBlockCells(const DisplayState& screen, CellFrame& frame);
+
+// Mode 9 scaled into the frame as a mosaic of block symbols, drawn by chafa.
+class MosaicCells {
+ public:
+  MosaicCells();
+  ~MosaicCells();
+  MosaicCells(const MosaicCells&) = delete;
+  MosaicCells& operator=(const MosaicCells&) = delete;
+  void Draw(const DisplayState& screen, CellFrame& frame);
+
+ private:
+  struct Chafa;
+  std::unique_ptr<Chafa> chafa_;
+};
+
+}  // namespace kelto

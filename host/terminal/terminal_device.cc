@@ -1,0 +1,172 @@
+#include "host/terminal/terminal_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "host/presenter.h"
+
+namespace kelto {
+namespace {
+
+// What a signal handler needs to set the terminal back: plain data filled in before raw mode
+// begins and only read afterwards.
+struct Restore {
+  int fd = -1;
+  termios saved{};
+  char bytes[128] = {};
+  size_t length = 0;
+  std::atomic<bool> raw{false};
+};
+Restore restore;
+
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction previous_actions[sizeof(kCrashSignals) / sizeof(kCrashSignals[0])];
+
+void WriteAll(int fd, const char* bytes, size_t length) noexcept {
+  while (length > 0) {
+    const ssize_t written = write(fd, bytes, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd wait{fd, POLLOUT, 0};
+        (void)poll(&wait, 1, 100);
+        continue;
+      }
+      return;
+    }
+    bytes += written;
+    length -= static_cast<size_t>(written);
+  }
+}
+
+// The terminal set back, then the signal's own action: the process dies as it would have.
+void OnCrash(int signal) {
+  TerminalDevice::EmergencyRestore();
+  // The handler was reset to the default on entry and the signal is not blocked inside it.
+  raise(signal);
+}
+
+void InstallCrashHandlers() {
+  for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
+    struct sigaction action = {};
+    action.sa_handler = OnCrash;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigaction(kCrashSignals[i], &action, &previous_actions[i]);
+  }
+}
+
+void RemoveCrashHandlers() {
+  for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
+    sigaction(kCrashSignals[i], &previous_actions[i], nullptr);
+  }
+}
+
+}  // namespace
+
+TerminalDevice::~TerminalDevice() {
+  Close();
+}
+
+void TerminalDevice::Open() {
+  fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) {
+    throw PresenterError(std::string("kelto: cannot open the terminal: ") + std::strerror(errno),
+                         2);
+  }
+  termios saved;
+  if (tcgetattr(fd_, &saved) != 0) {
+    const std::string reason = std::strerror(errno);
+    close(fd_);
+    fd_ = -1;
+    throw PresenterError("kelto: /dev/tty is not a terminal: " + reason, 2);
+  }
+  termios raw = saved;
+  cfmakeraw(&raw);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  restore.fd = fd_;
+  restore.saved = saved;
+  InstallCrashHandlers();
+  restore.raw.store(true);
+  if (tcsetattr(fd_, TCSANOW, &raw) != 0) {
+    const std::string reason = std::strerror(errno);
+    restore.raw.store(false);
+    RemoveCrashHandlers();
+    close(fd_);
+    fd_ = -1;
+    throw PresenterError("kelto: cannot set the terminal to raw mode: " + reason, 2);
+  }
+  raw_ = true;
+  // Reads never wait: the presenter waits in poll.
+  fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+}
+
+void TerminalDevice::SetRestoreBytes(std::string_view bytes) {
+  restore.length = std::min(bytes.size(), sizeof(restore.bytes) - 1);
+  std::memcpy(restore.bytes, bytes.data(), restore.length);
+}
+
+void TerminalDevice::Close() {
+  if (fd_ < 0) return;
+  if (raw_) {
+    EmergencyRestore();
+    RemoveCrashHandlers();
+    raw_ = false;
+  }
+  fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  close(fd_);
+  fd_ = -1;
+  restore.fd = -1;
+}
+
+void TerminalDevice::EmergencyRestore() noexcept {
+  if (!restore.raw.exchange(false)) return;
+  const int saved_errno = errno;
+  WriteAll(restore.fd, restore.bytes, restore.length);
+  tcsetattr(restore.fd, TCSADRAIN, &restore.saved);
+  errno = saved_errno;
+}
+
+TerminalSize TerminalDevice::Size() const {
+  winsize size = {};
+  if (ioctl(fd_, TIOCGWINSZ, &size) != 0) return {};
+  return {size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
+}
+
+void TerminalDevice::Write(std::string_view bytes) const {
+  WriteAll(fd_, bytes.data(), bytes.size());
+}
+
+std::string TerminalDevice::ReadAvailable() const {
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(fd_, buffer, sizeof(buffer));
+    if (got > 0) {
+      bytes.append(buffer, static_cast<size_t>(got));
+      if (static_cast<size_t>(got) < sizeof(buffer)) return bytes;
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    return bytes;
+  }
+}
+
+bool TerminalDevice::WaitForInput(std::chrono::milliseconds limit) const {
+  pollfd wait{fd_, POLLIN, 0};
+  for (;;) {
+    const int ready = poll(&wait, 1, static_cast<int>(limit.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    return ready > 0;
+  }
+}
+
+}  // namespace kelto

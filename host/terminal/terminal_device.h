@@ -1,0 +1,52 @@
+// The controlling terminal: raw mode, its size, reads and writes, and the setting back of
+// everything on every way out, a crash included.
+#pragma once
+
+#include <termios.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace kelto {
+
+struct TerminalSize {
+  int columns = 0;
+  int rows = 0;
+  int width_pixels = 0;  // 0 when the terminal does not tell
+  int height_pixels = 0;
+};
+
+class TerminalDevice {
+ public:
+  TerminalDevice() = default;
+  ~TerminalDevice();
+  TerminalDevice(const TerminalDevice&) = delete;
+  TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+  // Opens /dev/tty and puts it into raw mode: every byte arrives as typed (Ctrl+C too, never
+  // as a signal), and nothing written is changed (the writer sends CR LF itself). From then on
+  // a crash signal sets the terminal back before the process dies. Throws PresenterError.
+  void Open();
+  // Bytes written when the terminal is set back, on any way out (at most 127).
+  void SetRestoreBytes(std::string_view bytes);
+  // Writes the restore bytes and sets the terminal's modes back as they were found.
+  void Close();
+  // The same from a signal handler: async-signal-safe.
+  static void EmergencyRestore() noexcept;
+
+  TerminalSize Size() const;
+  int descriptor() const { return fd_; }
+  // Writes everything, waiting while the terminal does not take it.
+  void Write(std::string_view bytes) const;
+  // What has arrived, without waiting; empty when nothing has.
+  std::string ReadAvailable() const;
+  // Waits up to `limit` for bytes; false when none came.
+  bool WaitForInput(std::chrono::milliseconds limit) const;
+
+ private:
+  int fd_ = -1;
+  bool raw_ = false;
+};
+
+}  // namespace kelto

@@ -1,0 +1,315 @@
+// The program in a real terminal (tmux): the text screen where the PC puts it, the line editor's
+// keys, mode 9 in exact half blocks, the break keys, and the terminal exactly as it was after
+// every kind of end.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "tests/program_run.h"
+#include "tests/tmux_pane.h"
+#include "tests/viewing_folder.h"
+
+namespace kelto::testing {
+namespace {
+
+constexpr char kStartLine[] = "Hit CTRL + C at any time to Quit!";
+constexpr char kNamePrompt[] = "Enter File Name:";  // the rows are read without trailing blanks
+constexpr char kPagePrompt[] = "Press any key to Continue:";
+constexpr char kExitPrompt[] = "Hit any key to return to system";
+constexpr int kBlue = 0x0000AA;
+constexpr int kBlack = 0x000000;
+
+class TerminalTest : public ViewingFolderTest {
+ protected:
+  // The program started in a pane of columns × rows, as from a shell without a graphical
+  // display; the shell then shows its exit status and the pane stays.
+  std::unique_ptr<TmuxPane> Start(int columns, int rows) {
+    const std::string script =
+        "stty -g > stty.before\n"
+        "sh -c 'echo $$ > kelto.pid; exec env -u DISPLAY -u WAYLAND_DISPLAY \"$0\"' '" +
+        ProgramPath().string() +
+        "'\n"
+        "echo \"EXIT=$?\"\n"
+        "stty -g > stty.after\n"
+        "exec sleep 3600\n";
+    return std::make_unique<TmuxPane>(folder_.path(), script, columns, rows);
+  }
+
+  void ExpectTerminalAsBefore(const TmuxPane& pane) {
+    // The shell writes the settings just after the exit status.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (folder_.Read("stty.after").empty() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(folder_.Read("stty.after"), folder_.Read("stty.before"));
+    EXPECT_EQ(pane.Format("#{cursor_flag}"), "1");  // the cursor is shown again
+  }
+
+  int ProgramPid() { return std::stoi(folder_.Read("kelto.pid")); }
+
+  // Answers "Hit any key to return to system": the keys struck during its short pause are
+  // emptied away, so a key is struck until the program has ended.
+  static bool ReturnToSystem(const TmuxPane& pane) {
+    if (!pane.AwaitText(kExitPrompt)) return false;
+    for (int attempt = 0; attempt < 300; ++attempt) {
+      pane.Keys({"Space"});
+      if (pane.AwaitLinesFor(std::chrono::milliseconds(200),
+                             [](const std::vector<std::string>& lines) {
+                               for (const std::string& line : lines) {
+                                 if (line.starts_with("EXIT=")) return true;
+                               }
+                               return false;
+                             })) {
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+// The upper and the lower colour of a cell of half blocks.
+int UpperColour(const PaneCell& cell) {
+  return cell.glyph == U'\u2584' || cell.glyph == U' ' ? cell.paper : cell.ink;
+}
+int LowerColour(const PaneCell& cell) {
+  return cell.glyph == U'\u2580' || cell.glyph == U' ' ? cell.paper : cell.ink;
+}
+
+// Whether the pane shows a text from a column of a row.
+bool ShowsAt(const std::vector<std::string>& lines, size_t row, size_t column,
+             const std::string& text) {
+  if (row >= lines.size()) return false;
+  // Columns count characters, and a block is three bytes of UTF-8.
+  const std::string& line = lines[row];
+  size_t at = 0;
+  for (size_t skipped = 0; skipped < column && at < line.size(); ++skipped) {
+    ++at;
+    while (at < line.size() && (static_cast<uint8_t>(line[at]) & 0xC0) == 0x80) ++at;
+  }
+  return line.compare(at, text.size(), text) == 0;
+}
+
+// The paper of a cell; capture-pane leaves out the cells after the last one written.
+int PaperAt(const std::vector<std::vector<PaneCell>>& cells, size_t row, size_t column) {
+  if (row >= cells.size() || column >= cells[row].size()) return -1;
+  return cells[row][column].paper;
+}
+
+TEST_F(TerminalTest, TheStartScreenIsWhereThePcPutsIt) {
+  auto pane = Start(100, 30);
+  ASSERT_TRUE(pane->AwaitText(kNamePrompt)) << Shown(pane->Lines());
+  const std::vector<std::string> lines = pane->Lines();
+  EXPECT_EQ(lines[0], std::string(22, ' ') + kStartLine);
+  EXPECT_EQ(lines[1], "Enter File Name:");
+  EXPECT_EQ(pane->Format("#{cursor_x},#{cursor_y}"), "17,1");
+  EXPECT_EQ(pane->Format("#{cursor_flag}"), "1");
+  // Light grey on black, the text attribute.
+  const std::vector<std::vector<PaneCell>> cells = pane->Cells();
+  EXPECT_EQ(cells[0][22].glyph, U'H');
+  EXPECT_EQ(cells[0][22].ink, 0xAAAAAA);
+  EXPECT_EQ(cells[0][22].paper, kBlack);
+  EXPECT_EQ(PaperAt(cells, 0, 79), kBlack);  // the text screen is 80 columns wide
+  EXPECT_EQ(PaperAt(cells, 0, 80), -1);      // the rest is the terminal's own
+  pane->Keys({"C-c"});
+  ASSERT_TRUE(ReturnToSystem(*pane)) << Shown(pane->Lines());
+  EXPECT_TRUE(pane->AwaitText("EXIT=0")) << Shown(pane->Lines());
+  ExpectTerminalAsBefore(*pane);
+}
+
+TEST_F(TerminalTest, ANarrowTerminalGetsTheFortyColumnScreen) {
+  auto pane = Start(60, 25);
+  ASSERT_TRUE(pane->AwaitText(kNamePrompt)) << Shown(pane->Lines());
+  const std::vector<std::string> lines = pane->Lines();
+  // The start line does not fit after column 23 of 40: it goes to the next row.
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], kStartLine);
+  EXPECT_EQ(lines[2], "Enter File Name:");
+  EXPECT_EQ(PaperAt(pane->Cells(), 1, 39), kBlack);
+  EXPECT_EQ(PaperAt(pane->Cells(), 1, 40), -1);
+  pane->Keys({"C-c"});
+  ASSERT_TRUE(ReturnToSystem(*pane)) << Shown(pane->Lines());
+  EXPECT_TRUE(pane->AwaitText("EXIT=0")) << Shown(pane->Lines());
+}
+
+TEST_F(TerminalTest, ATerminalSmallerThanTheScreenIsRefused) {
+  auto pane = Start(39, 25);
+  ASSERT_TRUE(pane->AwaitText("EXIT=2")) << Shown(pane->Lines());
+  EXPECT_TRUE(pane->AwaitText("at least 40 x 25")) << Shown(pane->Lines());
+  ExpectTerminalAsBefore(*pane);
+}
+
+TEST_F(TerminalTest, ANameTypedWithTheEditingKeys) {
+  auto pane = Start(100, 30);
+  ASSERT_TRUE(pane->AwaitText(kNamePrompt));
+  pane->Type("ata.binx");
+  pane->Keys({"Left", "DC", "Home", "IC"});
+  pane->Type("d");
+  ASSERT_TRUE(pane->AwaitText("Enter File Name: data.bin")) << Shown(pane->Lines());
+  EXPECT_EQ(pane->Lines()[1], "Enter File Name: data.bin");
+  EXPECT_EQ(pane->Format("#{cursor_x},#{cursor_y}"), "18,1");
+  pane->Keys({"Enter"});
+  ASSERT_TRUE(pane->AwaitText(kPagePrompt)) << Shown(pane->Lines());
+  // The name reached the file services as edited: no other file was created.
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"data.bin", "kelto.pid", "standard.nam", "stty.before"}));
+}
+
+TEST_F(TerminalTest, PageOneInExactHalfBlocks) {
+  std::string bytes;
+  for (int i = 0; i < 572; ++i) bytes += static_cast<char>((i * 37 + 11) & 0xFF);
+  folder_.Write("data.bin", bytes);
+  auto pane = Start(220, 50);
+  ASSERT_TRUE(pane->AwaitText(kNamePrompt));
+  pane->Type("data.bin");
+  pane->Keys({"Enter"});
+  ASSERT_TRUE(pane->AwaitText(kPagePrompt)) << Shown(pane->Lines());
+  const std::vector<std::string> lines = pane->Lines();
+  // Row 23, column 23 of the screen: pixel x 176, y 308, in cell 58 of row 38.
+  EXPECT_TRUE(ShowsAt(lines, 38, 58, kPagePrompt)) << Shown(lines);
+
+  // Each pixel row of four is a half of a cell row; each bit a cell column.
+  const std::vector<std::vector<PaneCell>> cells = pane->Cells();
+  ASSERT_GE(cells.size(), 44u);
+  int checked = 0;
+  for (int half = 0; half < 88; ++half) {
+    for (int column = 0; column < 213; ++column) {
+      const int row = half / 2;
+      if (row == 38 && column >= 58 && column < 58 + 26) continue;  // the prompt's characters
+      // Line m of bytes covers pixel rows 1+4m..4+4m; its bytes are those of line m + 1 of the
+      // block, which the renderer draws over line m.
+      int expected = kBlack;
+      const int byte_column = (column - 4) / 8;
+      if (half <= 50 && column >= 4 && byte_column < 11) {
+        const int byte =
+            static_cast<uint8_t>(bytes[static_cast<size_t>(11 * (half + 1) + byte_column)]);
+        const int bit = (byte >> (7 - (column - 4) % 8)) & 1;
+        expected = bit == 0 ? kBlue : kBlack;
+      }
+      ASSERT_LT(static_cast<size_t>(column), cells[static_cast<size_t>(row)].size());
+      const PaneCell& cell = cells[static_cast<size_t>(row)][static_cast<size_t>(column)];
+      const int shown = half % 2 == 0 ? UpperColour(cell) : LowerColour(cell);
+      ASSERT_EQ(shown, expected) << "cell " << column << ", row " << row << ", half " << half % 2;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 18'000);
+}
+
+TEST_F(TerminalTest, CtrlCAtTheNamePromptEndsWithBreak) {
+  auto pane = Start(100, 30);
+  ASSERT_TRUE(pane->AwaitText(kNamePrompt));
+  pane->Type("abc");
+  pane->Keys({"Home", "C-c"});
+  ASSERT_TRUE(ReturnToSystem(*pane)) << Shown(pane->Lines());
+  ASSERT_TRUE(pane->AwaitText("EXIT=0")) << Shown(pane->Lines());
+  // What the text screen showed stays above the shell's next line.
+  const std::vector<std::string> lines = pane->Lines();
+  EXPECT_EQ(lines[0], std::string(22, ' ') + kStartLine);
+  EXPECT_EQ(lines[1], "Enter File Name: abc*Break*");
+  EXPECT_EQ(lines[2], kExitPrompt);
+  EXPECT_EQ(lines[3], "EXIT=0");
+  ExpectTerminalAsBefore(*pane);
+}
+
+TEST_F(TerminalTest, CtrlCAtThePagePromptGivesTheNextPage) {
+  folder_.Write("data.bin", std::string(572, '\xFF'));  // page 1 black, page 2 blue
+  auto pane = Start(220, 50);
+  ASSERT_TRUE(pane->AwaitText(kNamePrompt));
+  pane->Type("data.bin");
+  pane->Keys({"Enter"});
+  ASSERT_TRUE(pane->AwaitText(kPagePrompt));
+  EXPECT_EQ(UpperColour(pane->Cells()[0][4]), kBlack);
+  pane->Keys({"C-c"});
+  ASSERT_TRUE(pane->AwaitLines([&](const std::vector<std::string>& lines) {
+    return ShowsAt(lines, 38, 58, kPagePrompt) && UpperColour(pane->Cells()[0][4]) == kBlue;
+  })) << Shown(pane->Lines());
+  pane->Keys({"C-^"});  // Ctrl+Break: acts after the next key
+  pane->Keys({"Space"});
+  ASSERT_TRUE(pane->AwaitText(kExitPrompt)) << Shown(pane->Lines());
+  // The texts of mode 9 as characters over the picture, from the cell of their first pixel.
+  const std::vector<std::string> lines = pane->Lines();
+  EXPECT_TRUE(ShowsAt(lines, 0, 0, "*Break*")) << Shown(lines);
+  EXPECT_TRUE(ShowsAt(lines, 1, 0, kExitPrompt)) << Shown(lines);
+  ASSERT_TRUE(ReturnToSystem(*pane)) << Shown(pane->Lines());
+  ASSERT_TRUE(pane->AwaitText("EXIT=0"));
+  ExpectTerminalAsBefore(*pane);
+}
+
+TEST_F(TerminalTest, AWholeViewingLeavesTheTerminalAsItWas) {
+  // Byte 12 of each block, the first one seen, is the page's number.
+  std::string bytes(58 * 572, '\0');
+  for (int page = 1; page <= 58; ++page)
+    bytes[static_cast<size_t>((page - 1) * 572 + 11)] = static_cast<char>(page);
+  folder_.Write("data.bin", bytes);
+  auto pane = Start(220, 50);
+  ASSERT_TRUE(pane->AwaitText(kNamePrompt));
+  pane->Type("data.bin");
+  pane->Keys({"Enter"});
+  for (int page = 1; page <= 58; ++page) {
+    ASSERT_TRUE(pane->AwaitLines([&](const std::vector<std::string>& lines) {
+      if (!ShowsAt(lines, 38, 58, kPagePrompt)) return false;
+      const std::vector<std::vector<PaneCell>> cells = pane->Cells();
+      for (int bit = 0; bit < 8; ++bit) {
+        const int expected = ((page >> (7 - bit)) & 1) == 0 ? kBlue : kBlack;
+        if (UpperColour(cells[0][static_cast<size_t>(4 + bit)]) != expected) return false;
+      }
+      return true;
+    })) << "page "
+        << page << "\n"
+        << Shown(pane->Lines());
+    pane->Keys({"Space"});
+  }
+  ASSERT_TRUE(pane->AwaitText("EXIT=0")) << Shown(pane->Lines());
+  // The start mode was set again, which cleared the screen: nothing of the picture is left.
+  const std::vector<std::string> lines = pane->Lines();
+  EXPECT_EQ(lines[0], "EXIT=0");
+  for (const std::vector<PaneCell>& row : pane->Cells()) {
+    for (const PaneCell& cell : row) {
+      ASSERT_EQ(cell.paper, -1);
+      ASSERT_TRUE(cell.glyph == U' ' || cell.glyph < 0x80);
+    }
+  }
+  ExpectTerminalAsBefore(*pane);
+}
+
+TEST_F(TerminalTest, AnEmptyNameLeavesEndOfFileOnTheTerminal) {
+  auto pane = Start(100, 30);
+  ASSERT_TRUE(pane->AwaitText(kNamePrompt));
+  pane->Keys({"Enter"});
+  ASSERT_TRUE(pane->AwaitText("EXIT=0")) << Shown(pane->Lines());
+  const std::vector<std::string> lines = pane->Lines();
+  EXPECT_EQ(lines[0], "End of File!!");
+  EXPECT_EQ(lines[1], "EXIT=0");
+  ExpectTerminalAsBefore(*pane);
+}
+
+TEST_F(TerminalTest, SigtermDuringAPageRestoresTheTerminal) {
+  auto pane = Start(100, 30);
+  ASSERT_TRUE(pane->AwaitText(kNamePrompt));
+  pane->Type("data.bin");
+  pane->Keys({"Enter"});
+  ASSERT_TRUE(pane->AwaitText(kPagePrompt)) << Shown(pane->Lines());
+  ASSERT_EQ(kill(ProgramPid(), SIGTERM), 0);
+  ASSERT_TRUE(pane->AwaitText("EXIT=143")) << Shown(pane->Lines());
+  // The picture is no text screen: it does not stay. Only the shell's lines are left.
+  const std::vector<std::string> lines = pane->Lines();
+  const size_t exit_row =
+      static_cast<size_t>(std::find(lines.begin(), lines.end(), "EXIT=143") - lines.begin());
+  EXPECT_LE(exit_row, 1u) << Shown(lines);
+  for (const std::vector<PaneCell>& row : pane->Cells()) {
+    for (const PaneCell& cell : row) ASSERT_EQ(cell.paper, -1);
+  }
+  ExpectTerminalAsBefore(*pane);
+}
+
+}  // namespace
+}  // namespace kelto::testing

@@ -1,0 +1,58 @@
+// A real terminal for end-to-end tests: a tmux server of its own with one pane of a given size,
+// in which a shell script runs; keys are typed with send-keys and the screen is read with
+// capture-pane, characters and colours.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kelto::testing {
+
+// A cell of the pane as capture-pane shows it: its character and colours as 0xRRGGBB, or -1 for
+// the terminal's default.
+struct PaneCell {
+  char32_t glyph = U' ';
+  int ink = -1;
+  int paper = -1;
+};
+
+class TmuxPane {
+ public:
+  // Starts `script` (sh) in `directory` in a pane of columns × rows cells.
+  TmuxPane(const std::filesystem::path& directory, const std::string& script, int columns,
+           int rows);
+  ~TmuxPane();
+  TmuxPane(const TmuxPane&) = delete;
+  TmuxPane& operator=(const TmuxPane&) = delete;
+
+  // Key names as tmux knows them (Enter, Home, C-c, BSpace) or, with Literal, text.
+  void Keys(const std::vector<std::string>& keys) const;
+  void Type(const std::string& text) const;
+
+  // The pane's rows as text (trailing blanks removed).
+  std::vector<std::string> Lines() const;
+  // The pane's cells with their colours.
+  std::vector<std::vector<PaneCell>> Cells() const;
+  // A tmux format of the pane, such as #{cursor_x}.
+  std::string Format(const std::string& format) const;
+
+  // Waits (at most a minute, for the slow sanitizer builds) until `ready` holds for the
+  // pane's lines; false when it never does.
+  bool AwaitLines(const std::function<bool(const std::vector<std::string>&)>& ready) const;
+  bool AwaitLinesFor(std::chrono::milliseconds limit,
+                     const std::function<bool(const std::vector<std::string>&)>& ready) const;
+  // Waits until some row holds `text`.
+  bool AwaitText(const std::string& text) const;
+
+ private:
+  std::string Tmux(const std::string& arguments) const;
+  std::string socket_;
+};
+
+// The rows of a pane's text joined by newlines, for failure messages.
+std::string Shown(const std::vector<std::string>& lines);
+
+}  // namespace kelto::testing
