@@ -2,6 +2,9 @@
 // (XTEST, through xdotool) and looked at through pictures of its window.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -101,8 +104,11 @@ TEST_F(WindowTest, TypedNameIsEchoedAndTheFirstPageShowsTheFilesBits) {
 TEST_F(WindowTest, CtrlBreakWhileAPageIsDrawnEndsWithTheBreakAndAKey) {
   auto program = Start({.output_to_null = true});
   program->Type("data.bin");
-  // Enter and Ctrl+Break at once: the break is there while the first page is made.
+  // Enter and Ctrl+Break struck together: the program is held while they are sent, so that
+  // the window reads them in one go, and the break comes while the first page is made.
+  kill(program->pid(), SIGSTOP);
   program->Keys({"Return", "ctrl+Pause"}, 0);
+  kill(program->pid(), SIGCONT);
   ASSERT_TRUE(AwaitTrue([&] { return Shows(*program, "Hit any key to return to system"); }))
       << Joined(ShownRows(*program));
   EXPECT_TRUE(Shows(*program, "*Break*")) << Joined(ShownRows(*program));

@@ -71,6 +71,9 @@ void WindowPresenter::Open() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // Drawn by SDL itself and shown through X's shared memory: no graphics driver loaded at every
+  // start, and none of its threads.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) Refuse("no X display");
   video_started_ = true;
   // An input method would take keys for itself: the keys are the PC's.
@@ -85,7 +88,6 @@ void WindowPresenter::Open() {
                              kStepWidth * steps, kStepHeight * steps, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) Refuse("no window");
   SDL_SetWindowMinimumSize(window_, kStepWidth / 4, kStepHeight / 4);
-  // SDL's own drawing: no graphics driver to load at every start, and no threads of its own.
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) Refuse("no renderer");
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
