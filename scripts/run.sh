@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds kelto and runs it on a ready sample: a folder with standard.nam and a file to view.
-# The name and the page keys are fed on standard input, and the texts shown on standard output.
+# With a display, in the window; otherwise the name and the page keys are fed on standard input,
+# and the texts shown on standard output.
 # Usage: scripts/run.sh [FILE]   (default: a sample of 1,059 bytes)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,6 +22,12 @@ fi
 rm -rf "$sample/screenshots"
 mkdir -p "$sample/screenshots"
 cd "$sample"
-# The file name, then one key for each of the 58 pages.
-{ printf 'viewed.bin\r\n'; printf ' %.0s' $(seq 57); } | ../kelto --screenshots=screenshots | cat
+if [[ -n ${DISPLAY:-} && -e ../lib/kelto/kelto-window.so ]]; then
+  # In the window, typed by the user; the pictures then hold the texts too.
+  echo "In the window: type viewed.bin and Enter, then a key for each page."
+  ../kelto --display=window --screenshots=screenshots
+else
+  # The file name, then one key for each of the 58 pages.
+  { printf 'viewed.bin\r\n'; printf ' %.0s' $(seq 57); } | ../kelto --screenshots=screenshots | cat
+fi
 echo "The pages are pictures in $sample/screenshots/ (page-01.png ... page-58.png, exit.png)."

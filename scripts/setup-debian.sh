@@ -7,6 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format
   console-setup-linux zlib1g-dev libpng-dev
+  libsdl2-dev libx11-dev
+  xvfb xauth xdotool imagemagick x11-utils
 )
 
 missing=()
