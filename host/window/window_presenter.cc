@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "host/window/pc_key_of_scancode.h"
 #include "host/window/screen_pixels.h"
@@ -74,6 +75,10 @@ void WindowPresenter::Open() {
   // Drawn by SDL itself and shown through X's shared memory: no graphics driver loaded at every
   // start, and none of its threads.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Without a session bus, the D-Bus library that SDL asks for one would start a bus of its own
+  // (dbus-launch) from inside this process, and leave it running: none is there, so none is
+  // looked for.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) Refuse("no X display");
   video_started_ = true;
   // An input method would take keys for itself: the keys are the PC's.
