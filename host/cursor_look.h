@@ -1,5 +1,5 @@
 // How the text cursor looks on a presented screen: the pixel rows its shape covers in a cell,
-// and its blink. Both presenters that draw the cursor themselves share them.
+// and its blink, for any presenter that draws the cursor itself.
 #pragma once
 
 #include <algorithm>
@@ -20,7 +20,7 @@ struct CursorRows {
 // A shape within scan lines 0 to 7 is one of the colour text modes' eight-line cells; the
 // display stretches it over its taller cells as the EGA and VGA do, so that a line at the
 // bottom of the cell stays at the bottom and the lower half stays the lower half. Larger scan
-// lines are the cell's own, cut at its last row. A start below the end shows no cursor.
+// lines are the cell's own, cut at its last row. A start after its end shows no cursor.
 constexpr CursorRows CursorRowsOf(CursorShape shape, int cell_height) {
   if (shape.start > shape.end) return {};
   if (shape.end < 8) {

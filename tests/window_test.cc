@@ -155,8 +155,7 @@ TEST_F(WindowTest, LosingTheDisplayEndsTheProgramWithAMessage) {
   const auto result = program->Wait();
   ASSERT_TRUE(result) << "the program did not end";
   EXPECT_EQ(result->exit_code, 1);
-  EXPECT_NE(result->errors.find("connection to the display"), std::string::npos)
-      << result->errors;
+  EXPECT_NE(result->errors.find("connection to the display"), std::string::npos) << result->errors;
   EXPECT_EQ(result->output, kStartLine + Prompted("data.bin") + kPagePrompt);
 }
 

@@ -60,9 +60,9 @@ std::vector<std::string> Environment(const std::string& display) {
 XServer::XServer() {
   int numbers[2];
   if (pipe(numbers) != 0) return;
-  std::vector<std::string> arguments = {"Xvfb",        "-displayfd", std::to_string(numbers[1]),
-                                        "-screen",     "0",          "1600x1200x24",
-                                        "-nolisten",   "tcp",        "-noreset"};
+  std::vector<std::string> arguments = {"Xvfb",      "-displayfd", std::to_string(numbers[1]),
+                                        "-screen",   "0",          "1600x1200x24",
+                                        "-nolisten", "tcp",        "-noreset"};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclose(&actions, numbers[0]);
@@ -70,8 +70,8 @@ XServer::XServer() {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr,
-                                   Pointers(arguments).data(), environ);
+  const int spawned =
+      posix_spawnp(&pid, "Xvfb", &actions, nullptr, Pointers(arguments).data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(numbers[1]);
   if (spawned != 0) {
@@ -97,7 +97,9 @@ XServer::XServer() {
   display_ = ":" + number;
 }
 
-XServer::~XServer() { Kill(); }
+XServer::~XServer() {
+  Kill();
+}
 
 void XServer::Kill() {
   if (pid_ <= 0) return;
@@ -119,8 +121,8 @@ std::string XServer::Tool(const std::vector<std::string>& arguments, int* status
   std::vector<std::string> argv = arguments;
   std::vector<std::string> environment = Environment(display_);
   pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr,
-                                   Pointers(argv).data(), Pointers(environment).data());
+  const int spawned = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, Pointers(argv).data(),
+                                   Pointers(environment).data());
   posix_spawn_file_actions_destroy(&actions);
   close(output[1]);
   if (spawned != 0) {
@@ -220,8 +222,7 @@ WindowedProgram::WindowedProgram(const XServer& server, const std::filesystem::p
   posix_spawn_file_actions_addopen(&actions, 1,
                                    options.output_to_null ? "/dev/null" : output.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   // A session of its own: no controlling terminal, as when started from a desktop.
   posix_spawnattr_t attributes;

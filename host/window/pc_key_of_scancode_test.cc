@@ -12,8 +12,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 TEST(PcKeyOfScancodeTest, EveryPcKeyHasOnePlaceAndTheAliasIsTheOnlyShare) {
-  const std::set<uint8_t> extended_codes = {0x1C, 0x1D, 0x35, 0x38, 0x47, 0x48, 0x49, 0x4B,
-                                            0x4D, 0x4F, 0x50, 0x51, 0x52, 0x53, 0x5B, 0x5C, 0x5D};
+  const std::set<uint8_t> extended_codes = {0x1C, 0x1D, 0x35, 0x38, 0x47, 0x48, 0x49, 0x4B, 0x4D,
+                                            0x4F, 0x50, 0x51, 0x52, 0x53, 0x5B, 0x5C, 0x5D};
   std::map<std::pair<uint8_t, bool>, int> places;
   for (const ScancodeKey& entry : kScancodeKeys) {
     ASSERT_TRUE(entry.key) << entry.scancode;
@@ -44,20 +44,20 @@ TEST(PcKeyOfScancodeTest, KeysThatLookAlikeAreTheirOwnKeys) {
     SDL_Scancode scancode;
     PcKey key;
   } cases[] = {
-      {SDL_SCANCODE_RETURN, {0x1C}},      {SDL_SCANCODE_KP_ENTER, {0x1C, true}},
-      {SDL_SCANCODE_LCTRL, {0x1D}},       {SDL_SCANCODE_RCTRL, {0x1D, true}},
-      {SDL_SCANCODE_LALT, {0x38}},        {SDL_SCANCODE_RALT, {0x38, true}},
-      {SDL_SCANCODE_SLASH, {0x35}},       {SDL_SCANCODE_KP_DIVIDE, {0x35, true}},
-      {SDL_SCANCODE_KP_7, {0x47}},        {SDL_SCANCODE_HOME, {0x47, true}},
-      {SDL_SCANCODE_KP_PERIOD, {0x53}},   {SDL_SCANCODE_DELETE, {0x53, true}},
-      {SDL_SCANCODE_LSHIFT, {0x2A}},      {SDL_SCANCODE_RSHIFT, {0x36}},
-      {SDL_SCANCODE_GRAVE, {0x29}},       {SDL_SCANCODE_NONUSBACKSLASH, {0x56}},
-      {SDL_SCANCODE_NONUSHASH, {0x2B}},   {SDL_SCANCODE_F11, {0x57}},
-      {SDL_SCANCODE_F12, {0x58}},         {SDL_SCANCODE_NUMLOCKCLEAR, {0x45}},
-      {SDL_SCANCODE_SCROLLLOCK, {0x46}},  {SDL_SCANCODE_KP_MULTIPLY, {0x37}},
-      {SDL_SCANCODE_PRINTSCREEN, {}},     {SDL_SCANCODE_PAUSE, {}},
-      {SDL_SCANCODE_KP_EQUALS, {}},       {SDL_SCANCODE_F13, {}},
-      {SDL_SCANCODE_UNKNOWN, {}},         {static_cast<SDL_Scancode>(SDL_NUM_SCANCODES), {}},
+      {SDL_SCANCODE_RETURN, {0x1C}},     {SDL_SCANCODE_KP_ENTER, {0x1C, true}},
+      {SDL_SCANCODE_LCTRL, {0x1D}},      {SDL_SCANCODE_RCTRL, {0x1D, true}},
+      {SDL_SCANCODE_LALT, {0x38}},       {SDL_SCANCODE_RALT, {0x38, true}},
+      {SDL_SCANCODE_SLASH, {0x35}},      {SDL_SCANCODE_KP_DIVIDE, {0x35, true}},
+      {SDL_SCANCODE_KP_7, {0x47}},       {SDL_SCANCODE_HOME, {0x47, true}},
+      {SDL_SCANCODE_KP_PERIOD, {0x53}},  {SDL_SCANCODE_DELETE, {0x53, true}},
+      {SDL_SCANCODE_LSHIFT, {0x2A}},     {SDL_SCANCODE_RSHIFT, {0x36}},
+      {SDL_SCANCODE_GRAVE, {0x29}},      {SDL_SCANCODE_NONUSBACKSLASH, {0x56}},
+      {SDL_SCANCODE_NONUSHASH, {0x2B}},  {SDL_SCANCODE_F11, {0x57}},
+      {SDL_SCANCODE_F12, {0x58}},        {SDL_SCANCODE_NUMLOCKCLEAR, {0x45}},
+      {SDL_SCANCODE_SCROLLLOCK, {0x46}}, {SDL_SCANCODE_KP_MULTIPLY, {0x37}},
+      {SDL_SCANCODE_PRINTSCREEN, {}},    {SDL_SCANCODE_PAUSE, {}},
+      {SDL_SCANCODE_KP_EQUALS, {}},      {SDL_SCANCODE_F13, {}},
+      {SDL_SCANCODE_UNKNOWN, {}},        {static_cast<SDL_Scancode>(SDL_NUM_SCANCODES), {}},
   };
   for (const auto& c : cases) EXPECT_EQ(PcKeyOfScancode(c.scancode), c.key) << c.scancode;
 }

@@ -16,7 +16,8 @@ constexpr uint32_t Argb(Rgb rgb) {
 
 constexpr std::array<uint32_t, 16> kTextColours = [] {
   std::array<uint32_t, 16> colours{};
-  for (size_t i = 0; i < colours.size(); ++i) colours[i] = Argb(RgbOfColourValue(kDefaultPalette[i]));
+  for (size_t i = 0; i < colours.size(); ++i)
+    colours[i] = Argb(RgbOfColourValue(kDefaultPalette[i]));
   return colours;
 }();
 
@@ -32,7 +33,8 @@ CellSize TextCellSize(const DisplayState& screen) {
 
 void DrawCanvas(const DisplayState& screen, uint32_t* pixels, int pitch) {
   std::array<uint32_t, 16> colours{};
-  for (size_t i = 0; i < colours.size(); ++i) colours[i] = Argb(RgbOfColourValue(screen.palette[i]));
+  for (size_t i = 0; i < colours.size(); ++i)
+    colours[i] = Argb(RgbOfColourValue(screen.palette[i]));
   for (int y = 0; y < kCanvasHeight; ++y) {
     uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch;
     for (int x = 0; x < kCanvasWidth; ++x) row[x] = colours[screen.canvas.Get(x, y) & 0x0F];

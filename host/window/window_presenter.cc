@@ -114,11 +114,12 @@ void WindowPresenter::Open() {
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 &&
       mode.refresh_rate > 0) {
-    frame_ = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) /
-             mode.refresh_rate;
+    frame_ =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / mode.refresh_rate;
   }
   bell_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (bell_fd_ < 0) throw PresenterError("kelto: cannot open the window: no eventfd", kNoWindowExitCode);
+  if (bell_fd_ < 0)
+    throw PresenterError("kelto: cannot open the window: no eventfd", kNoWindowExitCode);
   blink_start_ = Clock::now();
 }
 
@@ -197,8 +198,9 @@ bool WindowPresenter::WantsPresent(Clock::time_point now) {
     XBell(x_display_, 0);
   }
   const bool cursor = !ShownCursorRows(screen_).empty();
-  const bool lit = cursor && CursorLitAt(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 now - blink_start_));
+  const bool lit =
+      cursor &&
+      CursorLitAt(std::chrono::duration_cast<std::chrono::milliseconds>(now - blink_start_));
   return redraw_ || screen_.changed.load(std::memory_order_acquire) || cursor != cursor_drawn_ ||
          lit != cursor_drawn_lit_;
 }
@@ -217,8 +219,8 @@ void WindowPresenter::UpdateTitle() {
     return reinterpret_cast<const unsigned char*>(text.data());
   };
   XChangeProperty(x_display_, x_window_, XInternAtom(x_display_, "_NET_WM_NAME", False),
-                  XInternAtom(x_display_, "UTF8_STRING", False), 8, PropModeReplace,
-                  bytes(title), static_cast<int>(title.size()));
+                  XInternAtom(x_display_, "UTF8_STRING", False), 8, PropModeReplace, bytes(title),
+                  static_cast<int>(title.size()));
   XChangeProperty(x_display_, x_window_, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                   bytes(plain_title), static_cast<int>(plain_title.size()));
 }
@@ -227,8 +229,9 @@ void WindowPresenter::Present(Clock::time_point now) {
   screen_.changed.exchange(false, std::memory_order_acq_rel);
   redraw_ = false;
   cursor_drawn_ = !ShownCursorRows(screen_).empty();
-  cursor_drawn_lit_ = cursor_drawn_ && CursorLitAt(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           now - blink_start_));
+  cursor_drawn_lit_ =
+      cursor_drawn_ &&
+      CursorLitAt(std::chrono::duration_cast<std::chrono::milliseconds>(now - blink_start_));
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
