@@ -146,16 +146,16 @@ void WindowPresenter::Run() {
   for (;;) {
     SDL_Event event;
     while (!connection_lost_ && SDL_PollEvent(&event) != 0) Handle(event);
-    if ((connection_lost_ || window_gone_ || closed_) && !end_asked_) {
-      end_asked_ = true;
-      link_.EndAtOnce(connection_lost_ ? 1 : 0);
-    }
     const bool stopping = stopping_.load();
     const Clock::time_point now = Clock::now();
-    const bool showing = !connection_lost_ && !window_gone_;
-    const bool wanted = showing && WantsPresent(now);
+    const bool wanted = Showing() && WantsPresent(now);
     if (wanted && (stopping || now >= next_frame_)) Present(now);
     if (stopping) return;
+    // Any call into Xlib above may have found the connection gone.
+    if (connection_lost_ || window_gone_ || closed_) {
+      if (!end_asked_) link_.EndAtOnce(connection_lost_ ? 1 : 0);
+      end_asked_ = true;
+    }
     Sleep(SleepTimeout(now, wanted && now < next_frame_));
   }
 }
@@ -255,7 +255,7 @@ int WindowPresenter::SleepTimeout(Clock::time_point now, bool present_waits) con
   using std::chrono::ceil;
   using std::chrono::milliseconds;
   int timeout = -1;
-  if (connection_lost_ || window_gone_) return timeout;
+  if (!Showing()) return timeout;
   if (present_waits) timeout = static_cast<int>(ceil<milliseconds>(next_frame_ - now).count());
   if (cursor_drawn_) {
     const int blink = static_cast<int>(
@@ -268,8 +268,9 @@ int WindowPresenter::SleepTimeout(Clock::time_point now, bool present_waits) con
 void WindowPresenter::Sleep(int timeout_ms) {
   pollfd waits[2] = {{bell_fd_, POLLIN, 0}, {-1, POLLIN, 0}};
   if (!connection_lost_) {
-    // Events that Xlib has already read would wait in its queue, unseen by poll().
-    if (XEventsQueued(x_display_, QueuedAfterFlush) > 0) return;
+    // Events that Xlib has already read would wait in its queue, unseen by poll(); and the
+    // connection may be found gone right here.
+    if (XEventsQueued(x_display_, QueuedAfterFlush) > 0 || connection_lost_) return;
     waits[1].fd = ConnectionNumber(x_display_);
   }
   if (poll(waits, 2, timeout_ms) > 0 && (waits[0].revents & POLLIN) != 0) {

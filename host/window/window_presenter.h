@@ -44,6 +44,7 @@ class WindowPresenter final : public Presenter {
   using Clock = std::chrono::steady_clock;
 
   void Handle(const SDL_Event& event);
+  bool Showing() const { return !connection_lost_ && !window_gone_; }
   // Whether the screen needs drawing again, and then when it may be drawn.
   bool WantsPresent(Clock::time_point now);
   void Present(Clock::time_point now);
