@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds kelto and runs it on a ready sample: a folder with standard.nam and a file to view.
-# The name and the page keys are fed on standard input, and the texts shown on standard output.
+# With an X display it opens in the window, in a terminal without one there; otherwise the name
+# and the page keys are fed on standard input, and the texts shown on standard output.
 # Usage: scripts/run.sh [FILE]   (default: a sample of 1,059 bytes)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,11 +25,16 @@ fi
 rm -rf "$sample/screenshots"
 mkdir -p "$sample/screenshots"
 cd "$sample"
-# In a terminal without a graphical display, the terminal itself is the PC's screen.
-if [[ -t 0 && -t 1 && -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-  read -r -p "At the prompt type viewed.bin and Enter, then a key for each page. Enter to start. "
-  exec ../kelto
+if [[ -n ${DISPLAY:-} && -e ../lib/kelto/kelto-window.so ]]; then
+  # In the window, paged by hand; the pictures then hold the texts too.
+  echo "In the window: a key for each page, Ctrl+Break to quit."
+  ../kelto --display=window --screenshots=screenshots viewed.bin
+elif [[ -t 0 && -t 1 && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  # In a terminal without a graphical display, the terminal itself is the PC's screen.
+  read -r -p "A key for each page, Ctrl+6 (Ctrl+Break) to quit. Enter to start. "
+  ../kelto --display=terminal --screenshots=screenshots viewed.bin
+else
+  # The file name, then one key for each of the 58 pages.
+  { printf 'viewed.bin\r\n'; printf ' %.0s' $(seq 57); } | ../kelto --screenshots=screenshots | cat
 fi
-# The file name, then one key for each of the 58 pages.
-{ printf 'viewed.bin\r\n'; printf ' %.0s' $(seq 57); } | ../kelto --screenshots=screenshots | cat
 echo "The pages are pictures in $sample/screenshots/ (page-01.png ... page-58.png, exit.png)."

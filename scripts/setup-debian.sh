@@ -9,6 +9,8 @@ packages=(
   console-setup-linux zlib1g-dev libpng-dev
   groff-base dpkg-dev
   libchafa-dev tmux
+  libsdl2-dev libx11-dev
+  xvfb xauth xdotool imagemagick x11-utils
 )
 
 missing=()

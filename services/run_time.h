@@ -38,6 +38,11 @@ class RunTime final : public Services {
   // Keyboard.
   CountedString ReadKey(Int16 count, Int16 file) override {
     display_.KeyWaitBegins();
+    // Also when the wait ends the program: its end is not a wait for this key any more.
+    struct WaitEnds {
+      DisplayServices& display;
+      ~WaitEnds() { display.KeyWaitEnds(); }
+    } wait_ends{display_};
     return keyboard_.ReadKey(count, file);
   }
   void StatementCheck(CodeLocation where) override {

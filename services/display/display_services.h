@@ -66,9 +66,15 @@ class DisplayServices {
   // Tells the watcher first, so that it sees the last screen of the run.
   void RestoreStartMode();
 
-  // The program is about to wait for a key through ReadKey.
+  // The program is about to wait for a key through ReadKey, and has got it.
   void KeyWaitBegins() {
     if (watcher_ != nullptr) watcher_->KeyWaitBegins(state_);
+    state_.key_wait = ++key_waits_;
+    Changed();
+  }
+  void KeyWaitEnds() {
+    state_.key_wait = 0;
+    Changed();
   }
   void set_watcher(ScreenWatcher* watcher) { watcher_ = watcher; }
 
@@ -101,6 +107,7 @@ class DisplayServices {
   ScreenWatcher* watcher_ = nullptr;
   int output_column_ = 1;  // on standard output, when texts go there
   uint32_t scroll_count_ = 0;
+  uint16_t key_waits_ = 0;
   ConsoleEcho* echo_ = nullptr;
 };
 

@@ -159,14 +159,17 @@ struct DisplayState {
   uint8_t colour_limit = 15;         // the highest colour number drawn in this mode
   Relaxed<bool> cursor_visible = true;
   Relaxed<CursorShape> cursor_shape;
+  // While the program waits for a key through ReadKey, the number of that wait, counted from 1;
+  // 0 otherwise. The viewer reads one key a page, at its prompt, so it is the page that waits.
+  Relaxed<uint16_t> key_wait = 0;
   StartMode start_mode;
 
   TextGrid text;  // the characters of mode 0, and of mode 9 as drawn into the canvas
   Canvas canvas;
 
-  // Set after every change that a presenter shows; the presenter takes it with an exchange.
-  // A plain store, so that marking a pixel costs no more than drawing it.
-  // Mutable: taking the change is the presenter's one write, on a screen it otherwise only reads.
+  // Set after every change that a presenter shows; the presenter takes it with an exchange,
+  // through the read-only view it is given. A plain store, so that marking a pixel costs no more
+  // than drawing it.
   mutable std::atomic<bool> changed{false};
   // Beeps sounded so far; a presenter rings the bell when it grows.
   std::atomic<uint32_t> beeps{0};

@@ -1,0 +1,304 @@
+#include "host/window/window_presenter.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/window/pc_key_of_scancode.h"
+#include "host/window/screen_pixels.h"
+#include "host/window/shown_area.h"
+
+// Last: Xlib's macros (CursorShape among them) would stand for names of ours.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace kelto {
+namespace {
+
+// Xlib's handlers are the process's own, not a connection's: they find the one window here.
+WindowPresenter* the_window = nullptr;
+XErrorHandler sdl_error_handler = nullptr;
+
+// A window destroyed by someone else (a window manager's kill, `xdotool windowclose`) fails
+// every request that still names it: that is its end, not a fault. Every other error goes on
+// to SDL's handler.
+int OnXError(Display* display, XErrorEvent* error) {
+  if (the_window != nullptr && the_window->IsOwnWindow(error->resourceid) &&
+      (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+    the_window->WindowGone();
+    return 0;
+  }
+  return sdl_error_handler != nullptr ? sdl_error_handler(display, error) : 0;
+}
+
+int OnXIoError(Display*) {
+  if (the_window != nullptr) the_window->ConnectionLost();
+  return 0;
+}
+
+// Instead of Xlib's exit: the connection stays marked dead, every later call on it returns at
+// once, and the program ends as it ends when the window is closed.
+void OnXIoErrorExit(Display*, void*) {}
+
+// As when the window is not built: the display asked for is not there, and nothing happens.
+constexpr int kNoWindowExitCode = 2;
+
+[[noreturn]] void Refuse(const char* what) {
+  throw PresenterError(
+      std::string("kelto: cannot open the window: ") + what + " (" + SDL_GetError() + ")",
+      kNoWindowExitCode);
+}
+
+}  // namespace
+
+WindowPresenter::WindowPresenter(const PresenterSetup& setup)
+    : screen_(*setup.screen), link_(*setup.link) {}
+
+WindowPresenter::~WindowPresenter() {
+  if (bell_fd_ >= 0) close(bell_fd_);
+  if (the_window == this) the_window = nullptr;
+}
+
+void WindowPresenter::Open() {
+  // SIGINT and SIGTERM keep their meaning; the events come from the X connection that the
+  // device thread sleeps on; the screen saver may come as it would over any other program.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // Drawn by SDL itself and shown through X's shared memory: no graphics driver loaded at every
+  // start, and none of its threads.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Without a session bus, the D-Bus library that SDL asks for one would start a bus of its own
+  // (dbus-launch) from inside this process, and leave it running: none is there, so none is
+  // looked for.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) Refuse("no X display");
+  video_started_ = true;
+  // An input method would take keys for itself: the keys are the PC's.
+  SDL_StopTextInput();
+  SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+
+  SDL_Rect usable{0, 0, kStepWidth, kStepHeight + 64};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  const int steps = StartSteps(usable.w, usable.h);
+  window_ = SDL_CreateWindow("kelto", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kStepWidth * steps, kStepHeight * steps, SDL_WINDOW_RESIZABLE);
+  if (window_ == nullptr) Refuse("no window");
+  SDL_SetWindowMinimumSize(window_, kStepWidth / 4, kStepHeight / 4);
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) Refuse("no renderer");
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               kCanvasWidth, kCanvasHeight);
+  if (texture_ == nullptr) Refuse("no texture");
+
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) {
+    Refuse("not an X11 window");
+  }
+  x_display_ = info.info.x11.display;
+  x_window_ = info.info.x11.window;
+  the_window = this;
+  sdl_error_handler = XSetErrorHandler(OnXError);
+  XSetIOErrorHandler(OnXIoError);
+  XSetIOErrorExitHandler(x_display_, OnXIoErrorExit, nullptr);
+
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 &&
+      mode.refresh_rate > 0) {
+    frame_ =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / mode.refresh_rate;
+  }
+  bell_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (bell_fd_ < 0)
+    throw PresenterError("kelto: cannot open the window: no eventfd", kNoWindowExitCode);
+  blink_start_ = Clock::now();
+}
+
+void WindowPresenter::Ring() {
+  if (bell_pending_.exchange(true)) return;
+  const uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = write(bell_fd_, &one, sizeof one);
+}
+
+void WindowPresenter::Stop() {
+  stopping_.store(true);
+  const uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = write(bell_fd_, &one, sizeof one);
+}
+
+void WindowPresenter::ConnectionLost() {
+  if (connection_lost_) return;
+  connection_lost_ = true;
+  std::fprintf(stderr, "kelto: the connection to the display %s was lost\n",
+               XDisplayString(x_display_));
+}
+
+void WindowPresenter::Run() {
+  for (;;) {
+    SDL_Event event;
+    while (!connection_lost_ && SDL_PollEvent(&event) != 0) Handle(event);
+    const bool stopping = stopping_.load();
+    const Clock::time_point now = Clock::now();
+    const bool wanted = Showing() && WantsPresent(now);
+    if (wanted && (stopping || now >= next_frame_)) Present(now);
+    if (stopping) return;
+    // Any call into Xlib above may have found the connection gone.
+    if (connection_lost_ || window_gone_ || closed_) {
+      if (!end_asked_) link_.EndAtOnce(connection_lost_ ? 1 : 0);
+      end_asked_ = true;
+    }
+    Sleep(SleepTimeout(now, wanted && now < next_frame_));
+  }
+}
+
+void WindowPresenter::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+      redraw_ = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      redraw_ = true;
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      for (const uint8_t byte : KeyBytes(event.key.keysym.scancode, event.type == SDL_KEYDOWN,
+                                         event.key.repeat != 0, event.key.keysym.mod)) {
+        link_.StrikeKey(byte);
+      }
+      break;
+    case SDL_SYSWMEVENT: {
+      const XEvent& x = event.syswm.msg->msg.x11.event;
+      if (x.type == DestroyNotify && x.xdestroywindow.window == x_window_) window_gone_ = true;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool WindowPresenter::WantsPresent(Clock::time_point now) {
+  UpdateTitle();
+  const uint32_t beeps = screen_.beeps.load(std::memory_order_relaxed);
+  if (beeps != beeps_heard_) {
+    beeps_heard_ = beeps;
+    XBell(x_display_, 0);
+  }
+  const bool cursor = !ShownCursorRows(screen_).empty();
+  const bool lit =
+      cursor &&
+      CursorLitAt(std::chrono::duration_cast<std::chrono::milliseconds>(now - blink_start_));
+  return redraw_ || screen_.changed.load(std::memory_order_acquire) || cursor != cursor_drawn_ ||
+         lit != cursor_drawn_lit_;
+}
+
+// Set here rather than through SDL, which converts through the process's locale: the program
+// keeps the C locale, in which the dash would not survive. WM_NAME, Latin-1 by definition, gets
+// a hyphen.
+void WindowPresenter::UpdateTitle() {
+  const uint16_t key_wait = screen_.key_wait;
+  if (key_wait == title_key_wait_) return;
+  title_key_wait_ = key_wait;
+  const std::string page = key_wait == 0 ? "" : " page " + std::to_string(key_wait);
+  const std::string title = "kelto" + (page.empty() ? "" : " \u2013" + page);
+  const std::string plain_title = "kelto" + (page.empty() ? "" : " -" + page);
+  const auto bytes = [](const std::string& text) {
+    return reinterpret_cast<const unsigned char*>(text.data());
+  };
+  XChangeProperty(x_display_, x_window_, XInternAtom(x_display_, "_NET_WM_NAME", False),
+                  XInternAtom(x_display_, "UTF8_STRING", False), 8, PropModeReplace, bytes(title),
+                  static_cast<int>(title.size()));
+  XChangeProperty(x_display_, x_window_, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                  bytes(plain_title), static_cast<int>(plain_title.size()));
+}
+
+void WindowPresenter::Present(Clock::time_point now) {
+  screen_.changed.exchange(false, std::memory_order_acq_rel);
+  redraw_ = false;
+  cursor_drawn_ = !ShownCursorRows(screen_).empty();
+  cursor_drawn_lit_ =
+      cursor_drawn_ &&
+      CursorLitAt(std::chrono::duration_cast<std::chrono::milliseconds>(now - blink_start_));
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+    DrawScreen(screen_, cursor_drawn_lit_, static_cast<uint32_t*>(pixels),
+               pitch / static_cast<int>(sizeof(uint32_t)));
+    SDL_UnlockTexture(texture_);
+  }
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const ShownArea area = ShownAreaIn(width, height);
+  const SDL_Rect shown{area.x, area.y, area.width, area.height};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &shown);
+  SDL_RenderPresent(renderer_);
+  next_frame_ = now + frame_;
+}
+
+int WindowPresenter::SleepTimeout(Clock::time_point now, bool present_waits) const {
+  using std::chrono::ceil;
+  using std::chrono::milliseconds;
+  int timeout = -1;
+  if (!Showing()) return timeout;
+  if (present_waits) timeout = static_cast<int>(ceil<milliseconds>(next_frame_ - now).count());
+  if (cursor_drawn_) {
+    const int blink = static_cast<int>(
+        UntilCursorBlinks(std::chrono::duration_cast<milliseconds>(now - blink_start_)).count());
+    if (timeout < 0 || blink < timeout) timeout = blink;
+  }
+  return timeout;
+}
+
+void WindowPresenter::Sleep(int timeout_ms) {
+  pollfd waits[2] = {{bell_fd_, POLLIN, 0}, {-1, POLLIN, 0}};
+  if (!connection_lost_) {
+    // Events that Xlib has already read would wait in its queue, unseen by poll(); and the
+    // connection may be found gone right here.
+    if (XEventsQueued(x_display_, QueuedAfterFlush) > 0 || connection_lost_) return;
+    waits[1].fd = ConnectionNumber(x_display_);
+  }
+  if (poll(waits, 2, timeout_ms) > 0 && (waits[0].revents & POLLIN) != 0) {
+    uint64_t count = 0;
+    [[maybe_unused]] const ssize_t got = read(bell_fd_, &count, sizeof count);
+    bell_pending_.store(false);
+  }
+}
+
+void WindowPresenter::Close() {
+  if (video_started_ && !connection_lost_) {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    // The errors of a window that someone else destroyed arrive here, while they are expected.
+    if (x_display_ != nullptr) XSync(x_display_, False);
+    SDL_Quit();
+    XSetErrorHandler(nullptr);
+    XSetIOErrorHandler(nullptr);
+  }
+  // After a lost connection nothing of it is touched again: the process is about to end.
+  video_started_ = false;
+  the_window = nullptr;
+}
+
+}  // namespace kelto
+
+extern "C" __attribute__((visibility("default"))) kelto::Presenter* KeltoCreatePresenter(
+    const kelto::PresenterSetup* setup) {
+  return new kelto::WindowPresenter(*setup);
+}

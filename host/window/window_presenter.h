@@ -1,0 +1,85 @@
+// The whole PC screen in a window and the PC keyboard from its keys, on SDL over X11.
+//
+// SDL runs on the device thread alone. The program thread never calls SDL or Xlib: its bell
+// writes to an eventfd, and the device thread sleeps in poll() on that and on the X
+// connection. So no wake-up of the program's can reach the X server after the window is gone,
+// and a lost connection is always met on the device thread.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "host/presenter.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Window;
+union SDL_Event;
+struct _XDisplay;
+
+namespace kelto {
+
+class WindowPresenter final : public Presenter {
+ public:
+  explicit WindowPresenter(const PresenterSetup& setup);
+  ~WindowPresenter() override;
+  WindowPresenter(const WindowPresenter&) = delete;
+  WindowPresenter& operator=(const WindowPresenter&) = delete;
+
+  void Open() override;
+  DeviceScreen start_screen() const override { return {}; }
+  void Run() override;
+  void Stop() override;
+  void Close() override;
+  void Ring() override;
+
+  // From the X error handlers, on the device thread.
+  void ConnectionLost();
+  bool IsOwnWindow(unsigned long resource) const { return resource == x_window_; }
+  void WindowGone() { window_gone_ = true; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void Handle(const SDL_Event& event);
+  bool Showing() const { return !connection_lost_ && !window_gone_; }
+  // Whether the screen needs drawing again, and then when it may be drawn.
+  bool WantsPresent(Clock::time_point now);
+  void Present(Clock::time_point now);
+  void UpdateTitle();
+  // Sleeps until an X event, the bell or `timeout` (negative: none).
+  void Sleep(int timeout_ms);
+  int SleepTimeout(Clock::time_point now, bool present_wanted) const;
+
+  const DisplayState& screen_;
+  PresenterLink& link_;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  _XDisplay* x_display_ = nullptr;
+  unsigned long x_window_ = 0;
+  bool video_started_ = false;
+
+  int bell_fd_ = -1;
+  std::atomic<bool> bell_pending_{false};
+  std::atomic<bool> stopping_{false};
+
+  // The device thread's own.
+  bool connection_lost_ = false;
+  bool window_gone_ = false;
+  bool closed_ = false;
+  bool end_asked_ = false;
+  bool redraw_ = true;
+  Clock::duration frame_{std::chrono::microseconds(16667)};
+  Clock::time_point next_frame_{};
+  Clock::time_point blink_start_{};
+  bool cursor_drawn_lit_ = false;
+  bool cursor_drawn_ = false;
+  uint16_t title_key_wait_ = 0xFFFF;
+  uint32_t beeps_heard_ = 0;
+};
+
+}  // namespace kelto

@@ -1,0 +1,185 @@
+// The window end to end: the real program in a private X server, driven by real X key events
+// (XTEST, through xdotool) and looked at through pictures of its window.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "host/png_file.h"
+#include "tests/expected_output.h"
+#include "tests/x_session.h"
+
+namespace kelto::testing {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr char kPageOneTitle[] = "kelto \u2013 page 1";
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kBlue{0, 0, 170};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!server_.started()) GTEST_SKIP() << "Xvfb cannot start here";
+    folder_.Write("standard.nam", "");
+    for (int i = 0; i < 700; ++i) data_.push_back(static_cast<char>((i * 41 + 7) & 0xFF));
+    folder_.Write("data.bin", data_);
+    std::filesystem::create_directory(folder_.path() / "shots");
+  }
+
+  std::unique_ptr<WindowedProgram> Start(WindowedProgram::Options options = {}) {
+    auto program = std::make_unique<WindowedProgram>(server_, folder_.path(), options);
+    EXPECT_NE(program->AwaitWindow(), "");
+    return program;
+  }
+  // Types the name and waits until the first page waits for its key.
+  static ::testing::AssertionResult OpenFirstPage(WindowedProgram& program) {
+    program.Type("data.bin");
+    program.Keys({"Return"});
+    if (AwaitTrue([&] { return program.Title() == kPageOneTitle; })) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "title " << program.Title();
+  }
+  std::vector<std::string> ShownRows(const WindowedProgram& program) const {
+    return TextRows(CaptureScreen(server_, program.window()));
+  }
+  bool Shows(const WindowedProgram& program, const std::string& text) const {
+    for (const std::string& row : ShownRows(program)) {
+      if (row.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  static std::string Joined(const std::vector<std::string>& rows) {
+    std::string all;
+    for (const std::string& row : rows) all += row + "\n";
+    return all;
+  }
+
+  XServer server_;
+  TemporaryDirectory folder_;
+  std::string data_;
+};
+
+TEST_F(WindowTest, TypedNameIsEchoedAndTheFirstPageShowsTheFilesBits) {
+  auto program = Start({.arguments = {"--screenshots=shots"}});
+  program->Type("data.bin");
+  ASSERT_TRUE(AwaitTrue([&] { return Shows(*program, "data.bin"); }))
+      << Joined(ShownRows(*program));
+  program->Keys({"Return"});
+  ASSERT_TRUE(AwaitTrue([&] { return program->Title() == kPageOneTitle; })) << program->Title();
+
+  // The window shows the page exactly as the program's screen holds it...
+  const ScreenImage shown = CaptureScreen(server_, program->window());
+  const ScreenImage page = ReadPng(folder_.path() / "shots" / "page-01.png");
+  for (int y = 0; y < ScreenImage::kHeight; ++y) {
+    for (int x = 0; x < ScreenImage::kWidth; ++x) {
+      ASSERT_EQ(shown.At(x, y), page.At(x, y)) << x << "," << y;
+    }
+  }
+  // ...and that is the file's bits: bytes 12 and on, a 0 blue and a 1 black, the second line of
+  // bytes over the first.
+  for (int i = 12; i <= 572; ++i) {
+    const int top = 1 + 4 * ((i - 1) / 11 - 1);
+    const int pen_x = 10 + 24 * ((i - 1) % 11);
+    const uint8_t value = static_cast<uint8_t>(data_[static_cast<size_t>(i - 1)]);
+    for (int b = 0; b < 8; ++b) {
+      const Rgb want = (value >> b & 1) != 0 ? kBlack : kBlue;
+      ASSERT_EQ(shown.At(pen_x + 25 - 3 * b, top + 2), want) << "byte " << i << " bit " << b;
+    }
+  }
+
+  program->Keys({"space"});
+  ASSERT_TRUE(AwaitTrue([&] { return program->Title() == "kelto \u2013 page 2"; }));
+  program->Keys({"Escape"});  // the third page's key: a page a key
+  ASSERT_TRUE(AwaitTrue([&] { return program->Title() == "kelto \u2013 page 3"; }));
+}
+
+TEST_F(WindowTest, CtrlBreakWhileAPageIsDrawnEndsWithTheBreakAndAKey) {
+  auto program = Start({.output_to_null = true});
+  program->Type("data.bin");
+  // Enter and Ctrl+Break struck together: the program is held while they are sent, so that
+  // the window reads them in one go, and the break comes while the first page is made.
+  kill(program->pid(), SIGSTOP);
+  program->Keys({"Return", "ctrl+Pause"}, 0);
+  kill(program->pid(), SIGCONT);
+  ASSERT_TRUE(AwaitTrue([&] { return Shows(*program, "Hit any key to return to system"); }))
+      << Joined(ShownRows(*program));
+  EXPECT_TRUE(Shows(*program, "*Break*")) << Joined(ShownRows(*program));
+  EXPECT_FALSE(program->Wait(milliseconds(300))) << "it waits for the key";
+  program->Keys({"a"});
+  const auto result = program->Wait();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->exit_code, 0) << result->errors;
+  EXPECT_EQ(result->errors, "");
+}
+
+TEST_F(WindowTest, CtrlNumLockPausesTheEditorAndTheKeyThatResumesIsNotTyped) {
+  auto program = Start();
+  program->Type("da");
+  program->Keys({"ctrl+Num_Lock", "q"});
+  program->Type("ta.bin");
+  program->Keys({"Return"});
+  ASSERT_TRUE(AwaitTrue([&] { return program->Title() == kPageOneTitle; })) << program->Title();
+  program->Keys({"ctrl+c"});
+  ASSERT_TRUE(AwaitTrue([&] { return program->Title() == "kelto \u2013 page 2"; }))
+      << "Ctrl+C at the page prompt is the next page's key: " << program->Title();
+  server_.Tool({"xdotool", "windowclose", program->window()});
+  const auto result = program->Wait();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->exit_code, 0);
+  EXPECT_EQ(result->output, kStartLine + Prompted("data.bin") + Pages(2));
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheProgramCleanly) {
+  auto program = Start();
+  ASSERT_TRUE(OpenFirstPage(*program));
+  server_.Tool({"xdotool", "windowclose", program->window()});
+  const auto result = program->Wait();
+  ASSERT_TRUE(result) << "the program did not end";
+  EXPECT_EQ(result->exit_code, 0);
+  EXPECT_EQ(result->errors, "");
+  EXPECT_EQ(result->output, kStartLine + Prompted("data.bin") + kPagePrompt);
+}
+
+TEST_F(WindowTest, LosingTheDisplayEndsTheProgramWithAMessage) {
+  auto program = Start();
+  ASSERT_TRUE(OpenFirstPage(*program));
+  server_.Kill();
+  const auto result = program->Wait();
+  ASSERT_TRUE(result) << "the program did not end";
+  EXPECT_EQ(result->exit_code, 1);
+  EXPECT_NE(result->errors.find("connection to the display"), std::string::npos) << result->errors;
+  EXPECT_EQ(result->output, kStartLine + Prompted("data.bin") + kPagePrompt);
+}
+
+// A resource check: a program waiting for its page key sleeps.
+TEST_F(WindowTest, WaitingAtThePagePromptTakesNoProcessorTime) {
+  auto program = Start();
+  ASSERT_TRUE(OpenFirstPage(*program));
+  const auto cpu_ticks = [&] {
+    std::ifstream stat("/proc/" + std::to_string(program->pid()) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), {});
+    std::istringstream fields(all.substr(all.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+      if (i >= 14) ticks += std::stol(field);  // utime, stime
+    }
+    return ticks;
+  };
+  std::this_thread::sleep_for(milliseconds(500));  // the last presents of the page
+  const long before = cpu_ticks();
+  std::this_thread::sleep_for(seconds(10));
+  const long used_ms = (cpu_ticks() - before) * 1000 / sysconf(_SC_CLK_TCK);
+  EXPECT_LT(used_ms, 20);
+}
+
+}  // namespace
+}  // namespace kelto::testing
