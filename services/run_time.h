@@ -33,16 +33,11 @@ class RunTime final : public Services {
   }
   void PrintText(const CountedString& text) override { display_.PrintText(text); }
   void SetScreenMode(Int16 mode) override { display_.SetScreenMode(mode); }
-  void SetPixel(Int16 x, Int16 y, Int16 colour) override { display_.SetPixel(x, y, colour); }
 
   // Keyboard.
   CountedString ReadKey(Int16 count, Int16 file) override {
     display_.KeyWaitBegins();
     return keyboard_.ReadKey(count, file);
-  }
-  void StatementCheck(CodeLocation where) override {
-    life_.NoteStep(where);
-    keyboard_.StatementCheck();
   }
 
   // Files.
@@ -76,6 +71,13 @@ class RunTime final : public Services {
   ErrorState& error_state() { return error_state_; }
   FileServices& files() { return files_; }
   ProgramLife& life() { return life_; }
+
+ protected:
+  void FullStatementCheck(CodeLocation where) override {
+    life_.NoteStep(where);
+    keyboard_.StatementCheck();
+  }
+  void FullSetPixel(Int16 x, Int16 y, Int16 colour) override { display_.SetPixel(x, y, colour); }
 
  private:
   StandardStreams& streams_;

@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "tests/program_run.h"
 #include "tests/viewing_folder.h"
@@ -53,6 +55,10 @@ TEST_F(SignalsTest, SigintAtThePagePromptBreaksAfterTheNextKey) {
   program.WriteInput("data.bin\r");
   ASSERT_TRUE(program.AwaitOutput(kPagePrompt));
   program.Signal(SIGINT);
+  // The signal thread must have struck the break before the key comes: a key read first lets
+  // the next page be drawn in well under a millisecond, and the break would then wait at that
+  // page's prompt for a key that never comes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   program.WriteInput("k");  // the page key; input stays open, so only the break can end it
   const ProgramResult result = program.Wait();
   EXPECT_EQ(result.exit_code, 0);
