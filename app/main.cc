@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "host/process_start.h"
 #include "host/screenshots.h"
 #include "host/signal_keys.h"
 #include "services/errors/error_report.h"
@@ -27,6 +28,7 @@ constexpr int kUsageExitCode = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
+  kelto::StartProcess();
   // The whole command line is checked before anything else happens.
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : argc), argv + argc);
   kelto::Options options;

@@ -2,6 +2,15 @@
 
 namespace kelto {
 
+void Canvas::ReadRow(int y, uint8_t* out) const {
+  for (int i = 0; i < kWordsPerRow; ++i) {
+    uint64_t word = pixels_[y * kWordsPerRow + i].load(std::memory_order_relaxed);
+    for (int byte = 0; byte < kPixelsPerWord; ++byte, word >>= 8) {
+      *out++ = static_cast<uint8_t>(word);
+    }
+  }
+}
+
 void Canvas::FillRows(int first_y, int last_y, uint8_t colour) {
   const uint64_t word = uint64_t{colour} * 0x0101010101010101u;
   for (int i = first_y * kWordsPerRow; i < (last_y + 1) * kWordsPerRow; ++i) {

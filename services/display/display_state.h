@@ -74,6 +74,8 @@ class Canvas {
     return static_cast<uint8_t>(pixels_[WordIndex(x, y)].load(std::memory_order_relaxed) >>
                                 Shift(x));
   }
+  // The colour numbers of row y, a word at a time, into out[0..639].
+  void ReadRow(int y, uint8_t* out) const;
   void FillRows(int first_y, int last_y, uint8_t colour);
   void Fill(uint8_t colour) { FillRows(0, kCanvasHeight - 1, colour); }
   // Moves pixel rows [first_y, last_y] up by `by` rows; the vacated rows are not touched.

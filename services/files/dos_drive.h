@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -54,6 +55,9 @@ class DosDrive {
   // A descriptor that becomes readable when the program is being ended at once (SIGTERM): a
   // read from a device that waits then gives up by throwing Terminated. -1 for none.
   virtual void SetEndingDescriptor(int) {}
+  // Called before a read from a device waits, so that what the program has written so far is
+  // out before it stands still.
+  virtual void SetWaitBegins(std::function<void()>) {}
 };
 
 }  // namespace kelto

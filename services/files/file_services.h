@@ -64,6 +64,9 @@ class FileServices {
 
   // See DosDrive::SetEndingDescriptor: reads from devices give up when the program is ended.
   void SetEndingDescriptor(int descriptor) { drive_.SetEndingDescriptor(descriptor); }
+  void SetWaitBegins(std::function<void()> wait_begins) {
+    drive_.SetWaitBegins(std::move(wait_begins));
+  }
 
   bool IsOpen(int file_number) const { return Find(file_number) != nullptr; }
   const FileRecord* Find(int file_number) const;

@@ -33,12 +33,16 @@ class PosixDosDrive final : public DosDrive {
   DosStatus Seek(int handle, uint32_t offset) override;
   DosResult<size_t> Read(int handle, std::span<char> bytes) override;
   void SetEndingDescriptor(int descriptor) override { ending_descriptor_ = descriptor; }
+  void SetWaitBegins(std::function<void()> wait_begins) override {
+    wait_begins_ = std::move(wait_begins);
+  }
 
  private:
   void RestoreTerminal(int handle);
 
   std::map<int, termios> saved_terminals_;  // by handle: the settings found before raw mode
   int ending_descriptor_ = -1;
+  std::function<void()> wait_begins_;
 };
 
 }  // namespace kelto
