@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 
+#include "bench/figures.h"
 #include "services/run_time.h"
 #include "viewer/block_renderer.h"
 
@@ -67,11 +68,24 @@ void BM_PageWithSoftwareArithmetic(benchmark::State& run) {
   DrawPages(run, true);
 }
 
-BENCHMARK(BM_BareLoop)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Page)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareLoop)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_Page)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_PageWithSoftwareArithmetic)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kelto
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  kelto::bench::FigureReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto* bare = reporter.Find("BM_BareLoop");
+  const auto* page = reporter.Find("BM_Page");
+  kelto::bench::PrintHeader();
+  if (bare != nullptr && page != nullptr) {
+    kelto::bench::PrintFigure("one page vs the bare loop (us)", page->microseconds,
+                              bare->microseconds, "us", true, 3.0, 3.0);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
