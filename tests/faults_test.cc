@@ -7,13 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -55,6 +55,14 @@ bool SignalsBlocked(int pid) {
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   return false;
+}
+
+// page-NN.png or exit.png: a picture in its place, no temporary or probe file.
+bool IsPictureName(const std::string& name) {
+  if (name == "exit.png") return true;
+  return name.size() == 11 && name.starts_with("page-") && name.ends_with(".png") &&
+         std::isdigit(static_cast<unsigned char>(name[5])) &&
+         std::isdigit(static_cast<unsigned char>(name[6]));
 }
 
 class FaultsTest : public ViewingFolderTest {
@@ -201,7 +209,6 @@ TEST_F(FaultsTest, NamesOfEveryByteEndCleanly) {
 TEST_F(FaultsTest, SignalsAtRandomMomentsLeaveNothingBehind) {
   const fs::path folder = folder_.path();
   const std::set<std::string> before = Names(folder);
-  const std::regex picture("page-[0-9][0-9]\\.png|exit\\.png");
   std::mt19937 random(20240611);
   const int signals[] = {SIGTERM, SIGHUP, SIGINT};
   for (int run = 0; run < 100; ++run) {
@@ -238,7 +245,7 @@ TEST_F(FaultsTest, SignalsAtRandomMomentsLeaveNothingBehind) {
     }
     if (with_shots) {
       for (const std::string& name : Names(shots())) {
-        EXPECT_TRUE(std::regex_match(name, picture)) << name;
+        EXPECT_TRUE(IsPictureName(name)) << name;
       }
     }
   }
