@@ -15,6 +15,7 @@
 #include "app/options.h"
 #include "app/presented_run.h"
 #include "host/presenter_module.h"
+#include "host/process_start.h"
 #include "host/screenshots.h"
 #include "host/signal_keys.h"
 #include "host/text_left_on_screen.h"
@@ -33,6 +34,7 @@ constexpr int kUsageExitCode = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
+  kelto::StartProcess();
   // The whole command line is checked before anything else happens.
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : argc), argv + argc);
   kelto::Options options;

@@ -20,7 +20,9 @@ OpenedPresenter OpenPresenter(std::string_view name, const PresenterSetup& setup
   if (opened.presenter == nullptr) {
     throw PresenterError("kelto: the " + std::string(name) + " display cannot be made", 1);
   }
-  opened.presenter->Open();
+  std::string message;
+  int exit_code = 1;
+  if (!opened.presenter->TryOpen(&message, &exit_code)) throw PresenterError(message, exit_code);
   return opened;
 }
 

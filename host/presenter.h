@@ -54,7 +54,26 @@ class Presenter : public ScreenBell {
   // Takes the device (opens the window, puts the terminal into raw mode) on the device thread,
   // before the program starts. Throws PresenterError when it cannot.
   virtual void Open() = 0;
+  // Open as the program calls it: nothing thrown in the module crosses into the program, whose
+  // C++ run time is a copy of its own. Defined here, so that each module holds its own copy.
+  virtual bool TryOpen(std::string* message, int* exit_code) noexcept {
+    try {
+      Open();
+      return true;
+    } catch (const PresenterError& error) {
+      *message = error.what();
+      *exit_code = error.exit_code();
+    } catch (const std::exception& error) {
+      *message = std::string("kelto: the display cannot be opened: ") + error.what();
+      *exit_code = 1;
+    } catch (...) {
+      *message = "kelto: the display cannot be opened";
+      *exit_code = 1;
+    }
+    return false;
+  }
   virtual DeviceScreen start_screen() const = 0;
+  // Run, Stop and Close throw nothing.
   // Shows the screen and feeds the keys, between Open and Close, until Stop.
   virtual void Run() = 0;
   // From any thread: the program has ended; Run returns soon after, having shown the last screen.

@@ -24,7 +24,7 @@ void Screenshots::StartModeAboutToBeRestored(const DisplayState& screen) {
 
 void Screenshots::Take(const DisplayState& screen, const std::string& name) {
   try {
-    WritePng(directory_ / name, RenderScreen(screen));
+    WriteScreenPng(directory_ / name, screen);
   } catch (const std::runtime_error& error) {
     if (failure_reported_) return;
     failure_reported_ = true;

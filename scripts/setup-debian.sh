@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang clang-format
+  clang-format clang libclang-rt-14-dev
   console-setup-linux zlib1g-dev libpng-dev
   groff-base dpkg-dev
   libchafa-dev tmux

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds kelto and runs every test: the normal build, then the address and undefined-behaviour
-# sanitizer build, the thread sanitizer build, a Clang build and the Debian package, then the
-# source format check.
+# sanitizer build, the thread sanitizer build, a Clang build and the Debian package, a short
+# run of each fuzz target, then the source format check.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -26,6 +26,9 @@ scripts/build.sh build-tsan "${checked[@]}" -DKELTO_SANITIZE=thread -DKELTO_BENC
 scripts/build.sh build-clang -DCMAKE_CXX_COMPILER=clang++ -DKELTO_WERROR=ON
 scripts/package.sh build-package -DKELTO_WERROR=ON >/dev/null
 scripts/check-package.sh build-package/kelto_*.deb
+
+# A few seconds of each fuzz target; scripts/fuzz.sh runs them for longer.
+scripts/fuzz.sh 5
 
 scripts/check-format.sh
 echo "All tests passed."

@@ -162,12 +162,23 @@ float CheckedResult(float result, float left, float right) {
   return result;
 }
 
+// Nearest, ties to even, in the default rounding mode: below 2^23, adding and taking away 2^23
+// (with the value's sign) leaves the value rounded, as the processor rounds every sum; from
+// 2^23 on every single is a whole number already. The result of std::nearbyint, without the
+// library call, which saves and restores the floating-point state on every use.
+float RoundToNearestEven(float value) {
+  constexpr float kTwoTo23 = 8388608.0f;
+  if (!(std::fabs(value) < kTwoTo23)) return value;
+  const float shift = std::copysign(kTwoTo23, value);
+  return std::copysign((value + shift) - shift, value);
+}
+
 class HardwareFloatingPoint final : public FloatingPoint {
  public:
   float FromInteger(Int16 value) const override { return static_cast<float>(value.value()); }
   int32_t ToLong(float value) const override {
     if (!std::isfinite(value)) throw RunError::Overflow();
-    const float rounded = std::nearbyint(value);  // the default rounding: nearest, ties to even
+    const float rounded = RoundToNearestEven(value);
     if (rounded < -2147483648.0f || rounded >= 2147483648.0f) throw RunError::Overflow();
     return static_cast<int32_t>(rounded);
   }
@@ -176,6 +187,9 @@ class HardwareFloatingPoint final : public FloatingPoint {
   }
   float Divide(float dividend, float divisor) const override {
     if (divisor == 0.0f) Raise(ErrorNumber::kDivisionByZero);
+    // Halving, the renderer's one division, as a product with one half: the same correctly
+    // rounded result in a fraction of a division's time.
+    if (divisor == 2.0f) return CheckedResult(dividend * 0.5f, dividend, divisor);
     return CheckedResult(dividend / divisor, dividend, divisor);
   }
 };

@@ -33,7 +33,6 @@ class RunTime final : public Services {
   }
   void PrintText(const CountedString& text) override { display_.PrintText(text); }
   void SetScreenMode(Int16 mode) override { display_.SetScreenMode(mode); }
-  void SetPixel(Int16 x, Int16 y, Int16 colour) override { display_.SetPixel(x, y, colour); }
 
   // Keyboard.
   CountedString ReadKey(Int16 count, Int16 file) override {
@@ -44,10 +43,6 @@ class RunTime final : public Services {
       ~WaitEnds() { display.KeyWaitEnds(); }
     } wait_ends{display_};
     return keyboard_.ReadKey(count, file);
-  }
-  void StatementCheck(CodeLocation where) override {
-    life_.NoteStep(where);
-    keyboard_.StatementCheck();
   }
 
   // Files.
@@ -82,6 +77,13 @@ class RunTime final : public Services {
   FileServices& files() { return files_; }
   LineInput& line_input() { return line_input_; }
   ProgramLife& life() { return life_; }
+
+ protected:
+  void FullStatementCheck(CodeLocation where) override {
+    life_.NoteStep(where);
+    keyboard_.StatementCheck();
+  }
+  void FullSetPixel(Int16 x, Int16 y, Int16 colour) override { display_.SetPixel(x, y, colour); }
 
  private:
   StandardStreams& streams_;

@@ -8,8 +8,10 @@
 #include <optional>
 #include <span>
 
+#include "services/display/pixel_write.h"
 #include "services/floating_point.h"
 #include "services/int16.h"
+#include "services/keyboard/keyboard_state.h"
 #include "services/run_error.h"
 #include "services/values.h"
 
@@ -35,6 +37,23 @@ inline constexpr uint8_t kNoLineEnd = 0x02;
 inline constexpr uint8_t kString = 3;
 }  // namespace input_format
 
+class Services;
+
+// The quiet paths of the two operations that run before and for every pixel, taken inline by
+// the caller so that a page costs little more than its pixel stores. A run time that has them
+// fills in the lanes; whatever a lane cannot settle goes on to the whole operation. A caller
+// may hold a copy for a run of steps (the twelve pixels of a cell), which keeps the lanes in
+// registers.
+struct QuietLanes {
+  inline void StatementCheck(Services& services, CodeLocation where) const;
+  inline void SetPixel(Services& services, Int16 x, Int16 y, Int16 colour) const;
+
+  CodeLocation* step = nullptr;  // the error state's record of the step now running
+  // The keyboard hook's pending flag; the run time keeps it set while the hook is not in.
+  const std::atomic<uint8_t>* pending = nullptr;
+  DisplayState* display = nullptr;
+};
+
 class Services {
  public:
   virtual ~Services() = default;
@@ -48,13 +67,13 @@ class Services {
   virtual void PrintText(const CountedString& text) = 0;
   virtual void SetScreenMode(Int16 mode) = 0;
   // Error 5 in the text mode; colours above 15 draw as 15; points off the canvas are dropped.
-  virtual void SetPixel(Int16 x, Int16 y, Int16 colour) = 0;
+  void SetPixel(Int16 x, Int16 y, Int16 colour) { lanes_.SetPixel(*this, x, y, colour); }
 
   // Keyboard. File 0 or any number whose low byte is FFh means the keyboard.
   virtual CountedString ReadKey(Int16 count, Int16 file) = 0;
   // Takes any request that the keyboard hook has left; a break ends the program here and does
   // not return. `where` is the step about to run, named in a report of an error it raises.
-  virtual void StatementCheck(CodeLocation where) = 0;
+  void StatementCheck(CodeLocation where) { lanes_.StatementCheck(*this, where); }
 
   // Files. The mode word's low byte is the mode code (1 input, 32 binary); record length -1
   // is the default.
@@ -78,6 +97,32 @@ class Services {
 
   // The single-precision arithmetic chosen at start-up.
   virtual const FloatingPoint& Arithmetic() const = 0;
+
+  const QuietLanes& quiet_lanes() const { return lanes_; }
+
+ protected:
+  friend struct QuietLanes;
+  // The whole of the two operations, for whatever their quiet paths cannot settle.
+  virtual void FullStatementCheck(CodeLocation where) = 0;
+  virtual void FullSetPixel(Int16 x, Int16 y, Int16 colour) = 0;
+
+  void SetQuietLanes(const QuietLanes& lanes) { lanes_ = lanes; }
+
+ private:
+  QuietLanes lanes_;
 };
+
+void QuietLanes::StatementCheck(Services& services, CodeLocation where) const {
+  if (step != nullptr) {
+    *step = where;
+    if (pending->load(std::memory_order_relaxed) == 0) return;
+  }
+  services.FullStatementCheck(where);
+}
+
+void QuietLanes::SetPixel(Services& services, Int16 x, Int16 y, Int16 colour) const {
+  if (display != nullptr && SetPixelQuietly(*display, x, y, colour)) return;
+  services.FullSetPixel(x, y, colour);
+}
 
 }  // namespace kelto

@@ -88,6 +88,8 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const std::stri
     if (pipe(input_pipe) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_adddup2(&actions, input_pipe[0], 0);
     posix_spawn_file_actions_addclose(&actions, input_pipe[1]);
+  } else if (options.input_closed) {
+    posix_spawn_file_actions_addclose(&actions, 0);
   } else {
     posix_spawn_file_actions_addopen(&actions, 0, input_path.c_str(), O_RDONLY, 0);
   }
@@ -97,13 +99,19 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const std::stri
     close(output_pipe[0]);  // nobody will ever read it
     posix_spawn_file_actions_adddup2(&actions, output_pipe[1], 1);
     posix_spawn_file_actions_addclose(&actions, output_pipe[1]);
+  } else if (options.output_closed) {
+    posix_spawn_file_actions_addclose(&actions, 1);
   } else {
     posix_spawn_file_actions_addopen(&actions, 1,
                                      options.output_to_null ? "/dev/null" : output_path.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
   }
-  posix_spawn_file_actions_addopen(&actions, 2, errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
+  if (options.errors_closed) {
+    posix_spawn_file_actions_addclose(&actions, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+  }
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
 
   std::string program = ProgramPath().string();

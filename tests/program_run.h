@@ -46,6 +46,11 @@ struct ProgramOptions {
   bool output_to_null = false;
   // Standard output a pipe whose reading end is closed before the program starts.
   bool output_to_closed_pipe = false;
+  // Standard input, output and error closed when the program starts (`<&- >&- 2>&-`); the
+  // result's output and errors are then empty.
+  bool input_closed = false;
+  bool output_closed = false;
+  bool errors_closed = false;
 };
 
 // Runs the program in `directory` with `input` on standard input (a file, so redirected) and
@@ -74,6 +79,7 @@ class RunningProgram {
   void AwaitSignalTaken(int signal);
   // Waits for the program to end.
   ProgramResult Wait();
+  int pid() const { return pid_; }
 
  private:
   TemporaryDirectory streams_;

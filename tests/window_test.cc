@@ -102,22 +102,34 @@ TEST_F(WindowTest, TypedNameIsEchoedAndTheFirstPageShowsTheFilesBits) {
 }
 
 TEST_F(WindowTest, CtrlBreakWhileAPageIsDrawnEndsWithTheBreakAndAKey) {
-  auto program = Start({.output_to_null = true});
-  program->Type("data.bin");
-  // Enter and Ctrl+Break struck together: the program is held while they are sent, so that
-  // the window reads them in one go, and the break comes while the first page is made.
-  kill(program->pid(), SIGSTOP);
-  program->Keys({"Return", "ctrl+Pause"}, 0);
-  kill(program->pid(), SIGCONT);
-  ASSERT_TRUE(AwaitTrue([&] { return Shows(*program, "Hit any key to return to system"); }))
-      << Joined(ShownRows(*program));
-  EXPECT_TRUE(Shows(*program, "*Break*")) << Joined(ShownRows(*program));
-  EXPECT_FALSE(program->Wait(milliseconds(300))) << "it waits for the key";
-  program->Keys({"a"});
-  const auto result = program->Wait();
-  ASSERT_TRUE(result);
-  EXPECT_EQ(result->exit_code, 0) << result->errors;
-  EXPECT_EQ(result->errors, "");
+  // A page is made in well under a millisecond: on a busy machine the window may strike the
+  // break only once the page waits for its key. Such a try shows the page prompt instead of the
+  // break, and is made again with a new program.
+  for (int attempt = 1;; ++attempt) {
+    auto program = Start({.output_to_null = true});
+    program->Type("data.bin");
+    // Enter and Ctrl+Break struck together: the program is held while they are sent, so that
+    // the window reads them in one go, and the break comes while the first page is made.
+    kill(program->pid(), SIGSTOP);
+    program->Keys({"Return", "ctrl+Pause"}, 0);
+    kill(program->pid(), SIGCONT);
+    ASSERT_TRUE(AwaitTrue([&] {
+      return Shows(*program, "Hit any key to return to system") ||
+             Shows(*program, "Press any key to Continue:");
+    })) << Joined(ShownRows(*program));
+    if (!Shows(*program, "Hit any key to return to system")) {
+      ASSERT_LT(attempt, 5) << "the break came after the page, every time";
+      continue;
+    }
+    EXPECT_TRUE(Shows(*program, "*Break*")) << Joined(ShownRows(*program));
+    EXPECT_FALSE(program->Wait(milliseconds(300))) << "it waits for the key";
+    program->Keys({"a"});
+    const auto result = program->Wait();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->exit_code, 0) << result->errors;
+    EXPECT_EQ(result->errors, "");
+    return;
+  }
 }
 
 TEST_F(WindowTest, CtrlNumLockPausesTheEditorAndTheKeyThatResumesIsNotTyped) {

@@ -36,7 +36,7 @@ class FakeServices final : public Services {
     Log("SetScreenMode " + std::to_string(mode.value()));
     display_.SetScreenMode(mode);
   }
-  void SetPixel(Int16 x, Int16 y, Int16 colour) override {
+  void FullSetPixel(Int16 x, Int16 y, Int16 colour) override {
     // Each pixel write is a step of its own: a check must come right before it.
     if (checks_since_call_ == 0) ++unchecked_calls_;
     checks_since_call_ = 0;
@@ -50,7 +50,7 @@ class FakeServices final : public Services {
   }
   // The log shows the checks of the main flow and the loader's steps; the renderer's and
   // the fill loop's many are only counted.
-  void StatementCheck(CodeLocation where) override {
+  void FullStatementCheck(CodeLocation where) override {
     ++checks_;
     ++checks_since_call_;
     last_check_ = where;

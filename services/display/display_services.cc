@@ -42,8 +42,13 @@ void DisplayServices::ClearScreen(Int16 code) {
   switch (value) {
     case -1:
     case 0:
-      BlankRows(state_.window_top, state_.window_bottom);
-      if (graphics) state_.canvas.Fill(state_.background_colour);
+      if (graphics) {
+        // The whole canvas goes, the text window's rows with it: one fill, not two.
+        state_.text.Fill(state_.window_top, state_.window_bottom, {' ', state_.text_attribute});
+        state_.canvas.Fill(state_.background_colour);
+      } else {
+        BlankRows(state_.window_top, state_.window_bottom);
+      }
       RewriteLastRow();
       break;
     case 1:

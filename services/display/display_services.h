@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "services/display/display_state.h"
+#include "services/display/pixel_write.h"
 #include "services/display/screen_watcher.h"
 #include "services/int16.h"
 #include "services/standard_streams.h"
@@ -40,13 +41,7 @@ class DisplayServices {
   // A page is 54,912 of these: one store into the canvas, nothing allocated, nothing presented.
   void SetPixel(Int16 x, Int16 y, Int16 colour) {
     if (state_.mode == kTextMode) RefuseArgument();
-    const uint8_t low = colour.low_byte();
-    const uint8_t drawn = low > state_.colour_limit ? state_.colour_limit : low;
-    const int16_t px = x.value();
-    const int16_t py = y.value();
-    if (px < 0 || px >= kCanvasWidth || py < 0 || py >= kCanvasHeight) return;
-    state_.canvas.Set(px, py, drawn);
-    Changed();
+    if (DrawPixel(state_, x, y, colour)) Changed();
   }
 
   // The console's one character-output step: CR is a line end; every other code is drawn as

@@ -2,15 +2,25 @@
 
 namespace kelto {
 
+void Canvas::ReadRow(int y, uint8_t* out) const {
+  for (int i = 0; i < kWordsPerRow; ++i) {
+    uint64_t word = pixels_[y * kWordsPerRow + i].load(std::memory_order_relaxed);
+    for (int byte = 0; byte < kPixelsPerWord; ++byte, word >>= 8) {
+      *out++ = static_cast<uint8_t>(word);
+    }
+  }
+}
+
 void Canvas::FillRows(int first_y, int last_y, uint8_t colour) {
-  for (int i = Index(0, first_y); i <= Index(kCanvasWidth - 1, last_y); ++i) {
-    pixels_[i].store(colour, std::memory_order_relaxed);
+  const uint64_t word = uint64_t{colour} * 0x0101010101010101u;
+  for (int i = first_y * kWordsPerRow; i < (last_y + 1) * kWordsPerRow; ++i) {
+    pixels_[i].store(word, std::memory_order_relaxed);
   }
 }
 
 void Canvas::MoveRowsUp(int first_y, int last_y, int by) {
-  for (int i = Index(0, first_y); i <= Index(kCanvasWidth - 1, last_y); ++i) {
-    pixels_[i - by * kCanvasWidth].store(pixels_[i].load(std::memory_order_relaxed),
+  for (int i = first_y * kWordsPerRow; i < (last_y + 1) * kWordsPerRow; ++i) {
+    pixels_[i - by * kWordsPerRow].store(pixels_[i].load(std::memory_order_relaxed),
                                          std::memory_order_relaxed);
   }
 }

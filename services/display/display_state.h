@@ -61,22 +61,37 @@ struct StartMode {
   uint8_t cursor_column = 1;
 };
 
-// The 640 × 350 colour numbers of mode 9.
+// The 640 × 350 colour numbers of mode 9, eight pixels to a word, so that clearing and
+// scrolling move whole words. Only the program thread writes; a presenter reads words or
+// pixels, and may see some of a word's pixels new and some old, as a real display would.
 class Canvas {
  public:
-  // The caller has checked the point; a store of one byte, nothing else.
+  // The caller has checked the point. The one writer may load, change and store its word.
   void Set(int x, int y, uint8_t colour) {
-    pixels_[Index(x, y)].store(colour, std::memory_order_relaxed);
+    std::atomic<uint64_t>& word = pixels_[WordIndex(x, y)];
+    const int shift = Shift(x);
+    const uint64_t kept = word.load(std::memory_order_relaxed) & ~(uint64_t{0xFF} << shift);
+    word.store(kept | (uint64_t{colour} << shift), std::memory_order_relaxed);
   }
-  uint8_t Get(int x, int y) const { return pixels_[Index(x, y)].load(std::memory_order_relaxed); }
+  uint8_t Get(int x, int y) const {
+    return static_cast<uint8_t>(pixels_[WordIndex(x, y)].load(std::memory_order_relaxed) >>
+                                Shift(x));
+  }
+  // The colour numbers of row y, a word at a time, into out[0..639].
+  void ReadRow(int y, uint8_t* out) const;
   void FillRows(int first_y, int last_y, uint8_t colour);
   void Fill(uint8_t colour) { FillRows(0, kCanvasHeight - 1, colour); }
   // Moves pixel rows [first_y, last_y] up by `by` rows; the vacated rows are not touched.
   void MoveRowsUp(int first_y, int last_y, int by);
 
  private:
-  static int Index(int x, int y) { return y * kCanvasWidth + x; }
-  std::array<std::atomic<uint8_t>, kCanvasWidth * kCanvasHeight> pixels_{};
+  static constexpr int kPixelsPerWord = 8;
+  static constexpr int kWordsPerRow = kCanvasWidth / kPixelsPerWord;
+  static_assert(kCanvasWidth % kPixelsPerWord == 0, "rows are whole words");
+  // Pixel x of a word is its byte x % 8, counted from the low end.
+  static int WordIndex(int x, int y) { return y * kWordsPerRow + x / kPixelsPerWord; }
+  static int Shift(int x) { return (x % kPixelsPerWord) * 8; }
+  std::array<std::atomic<uint64_t>, kWordsPerRow * kCanvasHeight> pixels_{};
 };
 
 // A text cell: the character code and its attribute.

@@ -10,10 +10,11 @@ namespace {
 void RenderCanvas(const DisplayState& screen, ScreenImage& image) {
   std::array<Rgb, 16> colours;
   for (size_t i = 0; i < colours.size(); ++i) colours[i] = RgbOfColourValue(screen.palette[i]);
+  std::array<uint8_t, ScreenImage::kWidth> row;
   for (int y = 0; y < ScreenImage::kHeight; ++y) {
+    screen.canvas.ReadRow(y, row.data());
     for (int x = 0; x < ScreenImage::kWidth; ++x) {
-      image.pixels[static_cast<size_t>(y * ScreenImage::kWidth + x)] =
-          colours[screen.canvas.Get(x, y) & 0x0F];
+      image.pixels[static_cast<size_t>(y * ScreenImage::kWidth + x)] = colours[row[x] & 0x0F];
     }
   }
 }

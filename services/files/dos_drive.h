@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -58,6 +59,9 @@ class DosDrive {
   // The working directory that stands for the current directory of C:, read once at the start
   // (nothing when the host could not tell it). Unless it is given, it is read at the first need.
   virtual void SetWorkingDirectory(std::optional<WorkingDirectory>) {}
+  // Called before a read from a device waits, so that what the program has written so far is
+  // out before it stands still.
+  virtual void SetWaitBegins(std::function<void()>) {}
 };
 
 }  // namespace kelto

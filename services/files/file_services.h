@@ -68,6 +68,9 @@ class FileServices {
   void SetWorkingDirectory(std::optional<WorkingDirectory> working) {
     drive_.SetWorkingDirectory(std::move(working));
   }
+  void SetWaitBegins(std::function<void()> wait_begins) {
+    drive_.SetWaitBegins(std::move(wait_begins));
+  }
 
   bool IsOpen(int file_number) const { return Find(file_number) != nullptr; }
   const FileRecord* Find(int file_number) const;

@@ -301,6 +301,7 @@ DosResult<size_t> PosixDosDrive::Read(int handle, std::span<char> bytes) {
     if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // A device with nothing to give yet: the read waits, but the end of the program, should
       // it come meanwhile, does not wait with it.
+      if (wait_begins_) wait_begins_();
       pollfd watched[2] = {{handle, POLLIN, 0}, {ending_descriptor_, POLLIN, 0}};
       poll(watched, ending_descriptor_ >= 0 ? 2 : 1, -1);
       if ((watched[1].revents & POLLIN) != 0) throw Terminated{};

@@ -42,6 +42,9 @@ class PosixDosDrive final : public DosDrive {
     working_ = std::move(working);
     working_read_ = true;
   }
+  void SetWaitBegins(std::function<void()> wait_begins) override {
+    wait_begins_ = std::move(wait_begins);
+  }
 
   // The host path that a full DOS path names, when it names something that exists.
   std::optional<std::string> HostPathOf(const std::string& dos_path) const;
@@ -63,6 +66,7 @@ class PosixDosDrive final : public DosDrive {
   int ending_descriptor_ = -1;
   mutable std::optional<WorkingDirectory> working_;
   mutable bool working_read_ = false;
+  std::function<void()> wait_begins_;
 };
 
 }  // namespace kelto

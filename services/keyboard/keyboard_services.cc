@@ -46,6 +46,7 @@ void KeyboardServices::TakeRequests() {
     }
     no_interrupt.unlock();
     if (!state_.paused) return;
+    streams_.FlushOutput();  // whoever reads the output sees all of it while the program waits
     state_.wakeup.WaitUntil([this] { return state_.pending.load(std::memory_order_acquire) != 0; });
   }
 }
@@ -91,6 +92,7 @@ Key KeyboardServices::WaitForKey(bool poll_between) {
     EndIfTerminating();
     if (std::optional<Key> key = TakeKey()) return *key;
     if (poll_between) StatementCheck();
+    streams_.FlushOutput();
     state_.wakeup.WaitUntil([this, poll_between] {
       return !state_.buffer.Empty() || Terminating() ||
              (poll_between && state_.pending.load(std::memory_order_acquire) != 0);
@@ -106,6 +108,7 @@ void KeyboardServices::WaitForAnyKey() {
       return;
     }
     if (TakeBiosKey(state_.buffer, functions_)) return;
+    streams_.FlushOutput();
     state_.wakeup.WaitUntil([this] { return !state_.buffer.Empty() || Terminating(); });
   }
 }

@@ -57,7 +57,12 @@ class KeyboardServices {
   // DOS's key wait without echo: any key the BIOS holds ends it, known to the read or not.
   void WaitForAnyKey();
   void FlushTypeAhead();
-  void RemoveHook() { state_.hook_installed.store(false, std::memory_order_release); }
+  // Pending stays set while the hook is out, so that the quiet path of a check never stands
+  // for a poll that would have to put it in.
+  void RemoveHook() {
+    state_.hook_installed.store(false, std::memory_order_release);
+    state_.pending.store(1, std::memory_order_release);
+  }
 
   KeyboardState& state() { return state_; }
 

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds kelto optimised into build-bench and prints each speed and memory figure beside its
+# reference, measured in the same run: a page beside the bare loop that stores its pixels, a
+# whole viewing and its peak memory beside `xxd -b` of the same file, the extra time of
+# --screenshots, and the processor time of ten seconds of waiting at each prompt. Not part of
+# scripts/test.sh: the figures belong to the machine they are measured on. About a minute.
+#   scripts/bench.sh [BENCHMARK ARGUMENTS...]   e.g. --benchmark_filter=BM_Page
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+scripts/setup-debian.sh
+if ! command -v xxd >/dev/null; then
+  sudo_cmd=()
+  if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends xxd
+fi
+
+scripts/build.sh build-bench -DKELTO_BENCHMARKS=ON
+for bench in page_bench statement_check_bench viewing_bench; do
+  echo "== $bench"
+  "build-bench/bench/$bench" --benchmark_color=false "$@"
+done
