@@ -20,6 +20,7 @@
 
 #include "host/png_file.h"
 #include "tests/expected_output.h"
+#include "tests/page_picture.h"
 #include "tests/program_run.h"
 #include "tests/viewing_folder.h"
 
@@ -27,18 +28,6 @@ namespace kelto::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr size_t kPageSize = 572;
-constexpr Rgb kBlack{0, 0, 0};
-constexpr Rgb kBlue{0, 0, 170};
-
-std::set<std::string> Names(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 // Whether the process has blocked SIGINT, which the program does first of all; false when it
 // ends first.

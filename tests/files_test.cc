@@ -17,6 +17,7 @@
 #include "services/run_time.h"
 #include "services/standard_streams.h"
 #include "tests/expected_output.h"
+#include "tests/page_picture.h"
 #include "tests/program_run.h"
 #include "viewer/main_flow.h"
 
@@ -24,8 +25,6 @@ namespace kelto::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr size_t kPageSize = 572;
 
 class FilesTest : public ::testing::Test {
  protected:

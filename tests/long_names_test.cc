@@ -11,16 +11,13 @@
 #include "host/png_file.h"
 #include "services/files/host_dos_form.h"
 #include "tests/expected_output.h"
+#include "tests/page_picture.h"
 #include "tests/program_run.h"
 
 namespace kelto::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr size_t kPageSize = 572;
-constexpr Rgb kBlack{0, 0, 0};
-constexpr Rgb kBlue{0, 0, 170};
 
 // Bytes 12 and on of a page as its picture shows them (the second line of bytes covers the
 // first); -1 for a byte whose cells are not each one solid colour of the two.

@@ -69,6 +69,14 @@ std::string TemporaryDirectory::Read(const std::string& name) const {
   return ReadWhole(path_ / name);
 }
 
+std::set<std::string> Names(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
 std::filesystem::path ProgramPath() {
   if (const char* path = std::getenv("KELTO_PROGRAM")) return path;
   return KELTO_PROGRAM_PATH;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ class TemporaryDirectory {
  private:
   std::filesystem::path path_;
 };
+
+// The names in `folder`, to tell what a run left behind.
+std::set<std::string> Names(const std::filesystem::path& folder);
 
 // The path of the program under test, as the build passes it in.
 std::filesystem::path ProgramPath();

@@ -6,13 +6,12 @@
 
 #include "host/png_file.h"
 #include "services/display/font.h"
+#include "tests/page_picture.h"
 #include "tests/program_run.h"
 
 namespace kelto::testing {
 namespace {
 
-constexpr Rgb kBlack{0, 0, 0};
-constexpr Rgb kBlue{0, 0, 170};
 constexpr Rgb kWhite{255, 255, 255};
 
 class ScreenshotsTest : public ::testing::Test {

@@ -23,14 +23,6 @@ namespace fs = std::filesystem;
 constexpr char kPagePrompt[] = "Press any key to Continue: ";
 constexpr char kNamePrompt[] = "Enter File Name: ";
 
-std::set<std::string> Names(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
 // Whether a process other than this one has `file` open, looked up in /proc (for at most 10 s).
 bool OpenedByAnotherProcess(const fs::path& file) {
   const std::string own = std::to_string(getpid());
