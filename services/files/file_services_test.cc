@@ -99,7 +99,9 @@ ino_t InodeOfHandle(int handle) {
 class FileServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kelto-files-XXXXXX").string();
+    // A valid DOS name, so that its own short form never shifts with the aliases of the other
+    // temporary folders that come and go beside it while tests run side by side.
+    std::string pattern = (fs::temp_directory_path() / "KFXXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
     previous_ = fs::current_path();
