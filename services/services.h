@@ -41,9 +41,7 @@ class Services;
 
 // The quiet paths of the two operations that run before and for every pixel, taken inline by
 // the caller so that a page costs little more than its pixel stores. A run time that has them
-// fills in the lanes; whatever a lane cannot settle goes on to the whole operation. A caller
-// may hold a copy for a run of steps (the twelve pixels of a cell), which keeps the lanes in
-// registers.
+// fills in the lanes; whatever a lane cannot settle goes on to the whole operation.
 struct QuietLanes {
   inline void StatementCheck(Services& services, CodeLocation where) const;
   inline void SetPixel(Services& services, Int16 x, Int16 y, Int16 colour) const;
@@ -97,8 +95,6 @@ class Services {
 
   // The single-precision arithmetic chosen at start-up.
   virtual const FloatingPoint& Arithmetic() const = 0;
-
-  const QuietLanes& quiet_lanes() const { return lanes_; }
 
  protected:
   friend struct QuietLanes;
