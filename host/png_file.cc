@@ -80,9 +80,18 @@ std::optional<IndexedImage> IndexColours(const ScreenImage& image) {
 // disk, never finds a picture half written.
 class TemporaryBeside {
  public:
+  // Appended piece by piece: GCC 12 at -O3 takes "." + string for an overlapping copy.
+  static std::string TemporaryName(const std::string& name) {
+    std::string temporary = ".";
+    temporary += name;
+    temporary += '.';
+    temporary += std::to_string(getpid());
+    temporary += ".tmp";
+    return temporary;
+  }
+
   explicit TemporaryBeside(const std::filesystem::path& path)
-      : path_(path.parent_path() /
-              ("." + path.filename().string() + "." + std::to_string(getpid()) + ".tmp")) {}
+      : path_(path.parent_path() / TemporaryName(path.filename().string())) {}
   ~TemporaryBeside() {
     if (!kept_) unlink(path_.c_str());
   }
