@@ -45,6 +45,8 @@ class Services;
 struct QuietLanes {
   inline void StatementCheck(Services& services, CodeLocation where) const;
   inline void SetPixel(Services& services, Int16 x, Int16 y, Int16 colour) const;
+  template <int kColumns, int kRows>
+  inline int SetPixelBlock(int32_t x, int32_t y, Int16 colour, const CodeLocation* steps) const;
 
   CodeLocation* step = nullptr;  // the error state's record of the step now running
   // The keyboard hook's pending flag; the run time keeps it set while the hook is not in.
@@ -72,6 +74,16 @@ class Services {
   // Takes any request that the keyboard hook has left; a break ends the program here and does
   // not return. `where` is the step about to run, named in a report of an error it raises.
   void StatementCheck(CodeLocation where) { lanes_.StatementCheck(*this, where); }
+  // The quiet path of kColumns × kRows pixel writes of one colour at (x + c, y + r), column by
+  // column and each column from the top, each write preceded by its own check at steps[i]: the
+  // same as StatementCheck(steps[i]) and SetPixel one by one. What the block shares (the mode,
+  // the colour's limit, the canvas bounds, the change mark) is settled once for it. Returns how
+  // many of the writes it made; the caller makes the rest one by one, beginning with that
+  // write's check. None at all when the block is not wholly on a graphics canvas.
+  template <int kColumns, int kRows>
+  int SetPixelBlockQuietly(int32_t x, int32_t y, Int16 colour, const CodeLocation* steps) {
+    return lanes_.SetPixelBlock<kColumns, kRows>(x, y, colour, steps);
+  }
 
   // Files. The mode word's low byte is the mode code (1 input, 32 binary); record length -1
   // is the default.
@@ -119,6 +131,39 @@ void QuietLanes::StatementCheck(Services& services, CodeLocation where) const {
 void QuietLanes::SetPixel(Services& services, Int16 x, Int16 y, Int16 colour) const {
   if (display != nullptr && SetPixelQuietly(*display, x, y, colour)) return;
   services.FullSetPixel(x, y, colour);
+}
+
+template <int kColumns, int kRows>
+int QuietLanes::SetPixelBlock(int32_t x, int32_t y, Int16 colour, const CodeLocation* steps) const {
+  if (step == nullptr || display == nullptr || display->mode == kTextMode) return 0;
+  if (x < 0 || x > kCanvasWidth - kColumns || y < 0 || y > kCanvasHeight - kRows) return 0;
+  const uint8_t low = colour.low_byte();
+  const uint8_t drawn = low > display->colour_limit ? display->colour_limit : low;
+  // Held in registers: the stores below could otherwise be taken to change the lanes.
+  CodeLocation* const record = step;
+  const std::atomic<uint8_t>* const flag = pending;
+  DisplayState* const screen = display;
+  int write = 0;
+#pragma GCC unroll 16
+  for (int c = 0; c < kColumns; ++c) {
+    Canvas::Slot slot = screen->canvas.At(x + c, y);
+#pragma GCC unroll 16
+    for (int r = 0; r < kRows; ++r) {
+      *record = steps[write];
+      if (flag->load(std::memory_order_relaxed) != 0) {
+        // The whole check comes next, and may end the program: what is drawn is marked first.
+        if (write > 0) screen->MarkChanged();
+        return write;
+      }
+      Canvas::Set(slot, drawn);
+      slot.word += Canvas::kSlotsPerRow;
+      ++write;
+    }
+  }
+  // Once for the block: a presenter that takes the mark while the block is drawn finds it set
+  // again when the block is whole.
+  screen->MarkChanged();
+  return write;
 }
 
 }  // namespace kelto

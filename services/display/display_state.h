@@ -73,6 +73,19 @@ class Canvas {
     const uint64_t kept = word.load(std::memory_order_relaxed) & ~(uint64_t{0xFF} << shift);
     word.store(kept | (uint64_t{colour} << shift), std::memory_order_relaxed);
   }
+  // Where pixel (x, y) lies, for a caller that sets a run of pixels: its word and its byte.
+  struct Slot {
+    std::atomic<uint64_t>* word;
+    int shift;
+  };
+  Slot At(int x, int y) { return {&pixels_[WordIndex(x, y)], Shift(x)}; }
+  static constexpr int kSlotsPerRow = 640 / 8;  // from a slot to the one a row below
+  // The same store as Set, at a slot found before.
+  static void Set(Slot slot, uint8_t colour) {
+    const uint64_t kept =
+        slot.word->load(std::memory_order_relaxed) & ~(uint64_t{0xFF} << slot.shift);
+    slot.word->store(kept | (uint64_t{colour} << slot.shift), std::memory_order_relaxed);
+  }
   uint8_t Get(int x, int y) const {
     return static_cast<uint8_t>(pixels_[WordIndex(x, y)].load(std::memory_order_relaxed) >>
                                 Shift(x));
@@ -87,6 +100,7 @@ class Canvas {
  private:
   static constexpr int kPixelsPerWord = 8;
   static constexpr int kWordsPerRow = kCanvasWidth / kPixelsPerWord;
+  static_assert(kSlotsPerRow == kWordsPerRow);
   static_assert(kCanvasWidth % kPixelsPerWord == 0, "rows are whole words");
   // Pixel x of a word is its byte x % 8, counted from the low end.
   static int WordIndex(int x, int y) { return y * kWordsPerRow + x / kPixelsPerWord; }
