@@ -45,8 +45,10 @@ class Services;
 struct QuietLanes {
   inline void StatementCheck(Services& services, CodeLocation where) const;
   inline void SetPixel(Services& services, Int16 x, Int16 y, Int16 colour) const;
+  inline bool NothingPending() const;
   template <int kColumns, int kRows>
-  inline int SetPixelBlock(int32_t x, int32_t y, Int16 colour, const CodeLocation* steps) const;
+  [[gnu::always_inline]] inline int SetPixelBlock(int32_t x, int32_t y, Int16 colour,
+                                                  const CodeLocation* steps) const;
 
   CodeLocation* step = nullptr;  // the error state's record of the step now running
   // The keyboard hook's pending flag; the run time keeps it set while the hook is not in.
@@ -74,6 +76,10 @@ class Services {
   // Takes any request that the keyboard hook has left; a break ends the program here and does
   // not return. `where` is the step about to run, named in a report of an error it raises.
   void StatementCheck(CodeLocation where) { lanes_.StatementCheck(*this, where); }
+  // True when a StatementCheck now would find no request to take, and so would only record its
+  // step: for a caller whose steps up to its next recorded check can raise no error, and so
+  // need no record. False wherever the quiet path is not to be had.
+  bool NothingPending() const { return lanes_.NothingPending(); }
   // The quiet path of kColumns × kRows pixel writes of one colour at (x + c, y + r), column by
   // column and each column from the top, each write preceded by its own check at steps[i]: the
   // same as StatementCheck(steps[i]) and SetPixel one by one. What the block shares (the mode,
@@ -133,6 +139,10 @@ void QuietLanes::SetPixel(Services& services, Int16 x, Int16 y, Int16 colour) co
   services.FullSetPixel(x, y, colour);
 }
 
+bool QuietLanes::NothingPending() const {
+  return step != nullptr && pending->load(std::memory_order_relaxed) == 0;
+}
+
 template <int kColumns, int kRows>
 int QuietLanes::SetPixelBlock(int32_t x, int32_t y, Int16 colour, const CodeLocation* steps) const {
   if (step == nullptr || display == nullptr || display->mode == kTextMode) return 0;
@@ -149,8 +159,10 @@ int QuietLanes::SetPixelBlock(int32_t x, int32_t y, Int16 colour, const CodeLoca
     Canvas::Slot slot = screen->canvas.At(x + c, y);
 #pragma GCC unroll 16
     for (int r = 0; r < kRows; ++r) {
-      *record = steps[write];
+      // The step's record is read only by an error, and nothing here can raise one: it is
+      // written where the block ends, or where a whole check begins, as it would be there.
       if (flag->load(std::memory_order_relaxed) != 0) {
+        *record = steps[write];
         // The whole check comes next, and may end the program: what is drawn is marked first.
         if (write > 0) screen->MarkChanged();
         return write;
@@ -162,6 +174,7 @@ int QuietLanes::SetPixelBlock(int32_t x, int32_t y, Int16 colour, const CodeLoca
   }
   // Once for the block: a presenter that takes the mark while the block is drawn finds it set
   // again when the block is whole.
+  *record = steps[write - 1];
   screen->MarkChanged();
   return write;
 }

@@ -78,20 +78,25 @@ bool IsSmallWholeNumber(float value) {
 }
 
 // The same steps as DrawByte for a small whole number, in integers: the value's halvings no
-// longer wait on floating-point latency, and each step still stores what it computes.
+// longer wait on floating-point latency, and each step still stores what it computes. None of
+// these steps can raise an error, so a check records its step only when it has a request to
+// take; the pixel writes and the next step after the byte record theirs.
 void DrawWholeNumberByte(Services& services, ViewerState& state) {
+  const auto check = [&services](CodeLocation where) {
+    if (!services.NothingPending()) services.StatementCheck(where);
+  };
   int32_t whole = static_cast<int32_t>(state.cell_values[state.byte_index]);
   for (state.bit_offset = kByteWidth; state.bit_offset >= 1; state.bit_offset -= kBitCellWidth) {
-    services.StatementCheck(location::kRendererBitValue);
+    check(location::kRendererBitValue);
     const int32_t bit = whole & 1;
     state.bit_value = static_cast<int16_t>(bit);
 
-    services.StatementCheck(location::kRendererColour);
+    check(location::kRendererColour);
     state.cell_colour = bit == 0 ? kZeroBitColour : kOneBitColour;
 
     DrawCell(services, state);
 
-    services.StatementCheck(location::kRendererHalve);
+    check(location::kRendererHalve);
     whole = (whole - bit) / 2;
     state.cell_values[state.byte_index] = static_cast<float>(whole);
   }
