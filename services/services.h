@@ -154,9 +154,16 @@ int QuietLanes::SetPixelBlock(int32_t x, int32_t y, Int16 colour, const CodeLoca
   const std::atomic<uint8_t>* const flag = pending;
   DisplayState* const screen = display;
   int write = 0;
+  uint64_t words[kRows];  // each row's word as last stored
 #pragma GCC unroll 16
   for (int c = 0; c < kColumns; ++c) {
     Canvas::Slot slot = screen->canvas.At(x + c, y);
+    if (c == 0 || slot.shift == 0) {
+#pragma GCC unroll 16
+      for (int r = 0; r < kRows; ++r) {
+        words[r] = Canvas::Load({slot.word + r * Canvas::kSlotsPerRow, slot.shift});
+      }
+    }
 #pragma GCC unroll 16
     for (int r = 0; r < kRows; ++r) {
       // The step's record is read only by an error, and nothing here can raise one: it is
@@ -167,7 +174,7 @@ int QuietLanes::SetPixelBlock(int32_t x, int32_t y, Int16 colour, const CodeLoca
         if (write > 0) screen->MarkChanged();
         return write;
       }
-      Canvas::Set(slot, drawn);
+      words[r] = Canvas::Set(slot, words[r], drawn);
       slot.word += Canvas::kSlotsPerRow;
       ++write;
     }

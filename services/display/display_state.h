@@ -80,11 +80,15 @@ class Canvas {
   };
   Slot At(int x, int y) { return {&pixels_[WordIndex(x, y)], Shift(x)}; }
   static constexpr int kSlotsPerRow = 640 / 8;  // from a slot to the one a row below
-  // The same store as Set, at a slot found before.
-  static void Set(Slot slot, uint8_t colour) {
-    const uint64_t kept =
-        slot.word->load(std::memory_order_relaxed) & ~(uint64_t{0xFF} << slot.shift);
-    slot.word->store(kept | (uint64_t{colour} << slot.shift), std::memory_order_relaxed);
+  // For the one writer, which knows a word from its own last store of it: the word with the
+  // slot's pixel set, stored and returned for the next pixel of the same word, so that a run of
+  // pixels in one word does not wait for each store to come back.
+  static uint64_t Load(Slot slot) { return slot.word->load(std::memory_order_relaxed); }
+  static uint64_t Set(Slot slot, uint64_t word, uint8_t colour) {
+    const uint64_t value =
+        (word & ~(uint64_t{0xFF} << slot.shift)) | (uint64_t{colour} << slot.shift);
+    slot.word->store(value, std::memory_order_relaxed);
+    return value;
   }
   uint8_t Get(int x, int y) const {
     return static_cast<uint8_t>(pixels_[WordIndex(x, y)].load(std::memory_order_relaxed) >>
