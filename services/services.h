@@ -87,7 +87,8 @@ class Services {
   // many of the writes it made; the caller makes the rest one by one, beginning with that
   // write's check. None at all when the block is not wholly on a graphics canvas.
   template <int kColumns, int kRows>
-  int SetPixelBlockQuietly(int32_t x, int32_t y, Int16 colour, const CodeLocation* steps) {
+  [[gnu::always_inline]] int SetPixelBlockQuietly(int32_t x, int32_t y, Int16 colour,
+                                                  const CodeLocation* steps) {
     return lanes_.SetPixelBlock<kColumns, kRows>(x, y, colour, steps);
   }
 
@@ -153,6 +154,7 @@ int QuietLanes::SetPixelBlock(int32_t x, int32_t y, Int16 colour, const CodeLoca
   CodeLocation* const record = step;
   const std::atomic<uint8_t>* const flag = pending;
   DisplayState* const screen = display;
+  screen->canvas.NoteDrawn(y, y + kRows - 1);
   int write = 0;
   uint64_t words[kRows];  // each row's word as last stored
 #pragma GCC unroll 16

@@ -68,10 +68,17 @@ class Canvas {
  public:
   // The caller has checked the point. The one writer may load, change and store its word.
   void Set(int x, int y, uint8_t colour) {
+    if (colour != 0) NoteDrawn(y, y);
     std::atomic<uint64_t>& word = pixels_[WordIndex(x, y)];
     const int shift = Shift(x);
     const uint64_t kept = word.load(std::memory_order_relaxed) & ~(uint64_t{0xFF} << shift);
     word.store(kept | (uint64_t{colour} << shift), std::memory_order_relaxed);
+  }
+  // Rows [first_y, last_y] may be drawn on: a caller that writes through slots names its rows
+  // first. Clearing skips the rows that hold colour 0 for certain.
+  void NoteDrawn(int first_y, int last_y) {
+    if (first_y < drawn_first_) drawn_first_ = first_y;
+    if (last_y > drawn_last_) drawn_last_ = last_y;
   }
   // Where pixel (x, y) lies, for a caller that sets a run of pixels: its word and its byte.
   struct Slot {
@@ -110,6 +117,9 @@ class Canvas {
   static int WordIndex(int x, int y) { return y * kWordsPerRow + x / kPixelsPerWord; }
   static int Shift(int x) { return (x % kPixelsPerWord) * 8; }
   std::array<std::atomic<uint64_t>, kWordsPerRow * kCanvasHeight> pixels_{};
+  // Outside these rows every pixel holds colour 0; the program thread's own, as every write.
+  int drawn_first_ = kCanvasHeight;
+  int drawn_last_ = -1;
 };
 
 // A text cell: the character code and its attribute.
