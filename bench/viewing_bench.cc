@@ -175,7 +175,7 @@ void BM_ViewingWithScreenshots(benchmark::State& state) {
 void Idle(benchmark::State& state, const std::string& typed, const std::string& waiting_for) {
   for (auto _ : state) {
     int input[2];
-    if (pipe(input) != 0) throw std::runtime_error("pipe failed");
+    if (pipe2(input, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     const auto started = std::chrono::steady_clock::now();
     const pid_t pid = Spawn({KELTO_PROGRAM_PATH, "--display=none"}, input[0], "");
     close(input[0]);

@@ -41,12 +41,14 @@ class Services;
 
 // The quiet paths of the two operations that run before and for every pixel, taken inline by
 // the caller so that a page costs little more than its pixel stores. A run time that has them
-// fills in the lanes; whatever a lane cannot settle goes on to the whole operation. A caller
-// may hold a copy for a run of steps (the twelve pixels of a cell), which keeps the lanes in
-// registers.
+// fills in the lanes; whatever a lane cannot settle goes on to the whole operation.
 struct QuietLanes {
   inline void StatementCheck(Services& services, CodeLocation where) const;
   inline void SetPixel(Services& services, Int16 x, Int16 y, Int16 colour) const;
+  inline bool NothingPending() const;
+  template <int kColumns, int kRows>
+  [[gnu::always_inline]] inline int SetPixelBlock(int32_t x, int32_t y, Int16 colour,
+                                                  const CodeLocation* steps) const;
 
   CodeLocation* step = nullptr;  // the error state's record of the step now running
   // The keyboard hook's pending flag; the run time keeps it set while the hook is not in.
@@ -74,6 +76,21 @@ class Services {
   // Takes any request that the keyboard hook has left; a break ends the program here and does
   // not return. `where` is the step about to run, named in a report of an error it raises.
   void StatementCheck(CodeLocation where) { lanes_.StatementCheck(*this, where); }
+  // True when a StatementCheck now would find no request to take, and so would only record its
+  // step: for a caller whose steps up to its next recorded check can raise no error, and so
+  // need no record. False wherever the quiet path is not to be had.
+  bool NothingPending() const { return lanes_.NothingPending(); }
+  // The quiet path of kColumns × kRows pixel writes of one colour at (x + c, y + r), column by
+  // column and each column from the top, each write preceded by its own check at steps[i]: the
+  // same as StatementCheck(steps[i]) and SetPixel one by one. What the block shares (the mode,
+  // the colour's limit, the canvas bounds, the change mark) is settled once for it. Returns how
+  // many of the writes it made; the caller makes the rest one by one, beginning with that
+  // write's check. None at all when the block is not wholly on a graphics canvas.
+  template <int kColumns, int kRows>
+  [[gnu::always_inline]] int SetPixelBlockQuietly(int32_t x, int32_t y, Int16 colour,
+                                                  const CodeLocation* steps) {
+    return lanes_.SetPixelBlock<kColumns, kRows>(x, y, colour, steps);
+  }
 
   // Files. The mode word's low byte is the mode code (1 input, 32 binary); record length -1
   // is the default.
@@ -98,8 +115,6 @@ class Services {
   // The single-precision arithmetic chosen at start-up.
   virtual const FloatingPoint& Arithmetic() const = 0;
 
-  const QuietLanes& quiet_lanes() const { return lanes_; }
-
  protected:
   friend struct QuietLanes;
   // The whole of the two operations, for whatever their quiet paths cannot settle.
@@ -123,6 +138,54 @@ void QuietLanes::StatementCheck(Services& services, CodeLocation where) const {
 void QuietLanes::SetPixel(Services& services, Int16 x, Int16 y, Int16 colour) const {
   if (display != nullptr && SetPixelQuietly(*display, x, y, colour)) return;
   services.FullSetPixel(x, y, colour);
+}
+
+bool QuietLanes::NothingPending() const {
+  return step != nullptr && pending->load(std::memory_order_relaxed) == 0;
+}
+
+template <int kColumns, int kRows>
+int QuietLanes::SetPixelBlock(int32_t x, int32_t y, Int16 colour, const CodeLocation* steps) const {
+  if (step == nullptr || display == nullptr || display->mode == kTextMode) return 0;
+  if (x < 0 || x > kCanvasWidth - kColumns || y < 0 || y > kCanvasHeight - kRows) return 0;
+  const uint8_t low = colour.low_byte();
+  const uint8_t drawn = low > display->colour_limit ? display->colour_limit : low;
+  // Held in registers: the stores below could otherwise be taken to change the lanes.
+  CodeLocation* const record = step;
+  const std::atomic<uint8_t>* const flag = pending;
+  DisplayState* const screen = display;
+  screen->canvas.NoteDrawn(y, y + kRows - 1);
+  int write = 0;
+  uint64_t words[kRows];  // each row's word as last stored
+#pragma GCC unroll 16
+  for (int c = 0; c < kColumns; ++c) {
+    Canvas::Slot slot = screen->canvas.At(x + c, y);
+    if (c == 0 || slot.shift == 0) {
+#pragma GCC unroll 16
+      for (int r = 0; r < kRows; ++r) {
+        words[r] = Canvas::Load({slot.word + r * Canvas::kSlotsPerRow, slot.shift});
+      }
+    }
+#pragma GCC unroll 16
+    for (int r = 0; r < kRows; ++r) {
+      // The step's record is read only by an error, and nothing here can raise one: it is
+      // written where the block ends, or where a whole check begins, as it would be there.
+      if (flag->load(std::memory_order_relaxed) != 0) {
+        *record = steps[write];
+        // The whole check comes next, and may end the program: what is drawn is marked first.
+        if (write > 0) screen->MarkChanged();
+        return write;
+      }
+      words[r] = Canvas::Set(slot, words[r], drawn);
+      slot.word += Canvas::kSlotsPerRow;
+      ++write;
+    }
+  }
+  // Once for the block: a presenter that takes the mark while the block is drawn finds it set
+  // again when the block is whole.
+  *record = steps[write - 1];
+  screen->MarkChanged();
+  return write;
 }
 
 }  // namespace kelto

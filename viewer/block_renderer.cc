@@ -1,5 +1,9 @@
 #include "viewer/block_renderer.h"
 
+#include <array>
+#include <cmath>
+#include <cstddef>
+
 #include "viewer/code_locations.h"
 
 namespace kelto {
@@ -18,11 +22,89 @@ constexpr Int16 kFirstAdvancingByte = 21;
 constexpr Int16 kZeroBitColour = 1;
 constexpr Int16 kOneBitColour = 0;
 
+constexpr int kCellWrites = kBitCellWidth.value() * kBitCellHeight.value();
+constexpr std::array<CodeLocation, kCellWrites> kPixelSteps = [] {
+  std::array<CodeLocation, kCellWrites> steps{};
+  for (int write = 0; write < kCellWrites; ++write) steps[write] = location::RendererPixel(write);
+  return steps;
+}();
+
+// The cell column by column, left to right, each column from top to bottom. Nothing but the
+// bit loop changes the pen, the offset or the colour, so they are read once for the cell.
+[[gnu::always_inline]] inline void DrawCell(Services& services, const ViewerState& state) {
+  const Int16 pen_x = state.pen_x;
+  const Int16 pen_y = state.pen_y;
+  const Int16 bit_offset = state.bit_offset;
+  const Int16 cell_colour = state.cell_colour;
+  // The exact sums, which overflow nowhere on the canvas; off it, or once a check has a request
+  // to take, the writes go one by one with their 16-bit sums.
+  int write = services.SetPixelBlockQuietly<kBitCellWidth.value(), kBitCellHeight.value()>(
+      int32_t{pen_x.value()} + bit_offset.value(), pen_y.value(), cell_colour, kPixelSteps.data());
+  for (; write < kCellWrites; ++write) {
+    const Int16 column = static_cast<int16_t>(write / kBitCellHeight.value());
+    const Int16 row = static_cast<int16_t>(write % kBitCellHeight.value());
+    services.StatementCheck(kPixelSteps[static_cast<size_t>(write)]);
+    services.SetPixel(pen_x + bit_offset + column, pen_y + row, cell_colour);
+  }
+}
+
+// The steps of one byte in the chosen single-precision arithmetic, for any value.
+void DrawByte(Services& services, ViewerState& state) {
+  const FloatingPoint& arithmetic = services.Arithmetic();
+  for (state.bit_offset = kByteWidth; state.bit_offset >= 1; state.bit_offset -= kBitCellWidth) {
+    services.StatementCheck(location::kRendererBitValue);
+    const int32_t whole = arithmetic.ToLong(state.cell_values[state.byte_index]);
+    state.bit_value = Int16::FromLong(LongRemainder(whole, 2));
+
+    services.StatementCheck(location::kRendererColour);
+    state.cell_colour = state.bit_value == 0 ? kZeroBitColour : kOneBitColour;
+
+    DrawCell(services, state);
+
+    services.StatementCheck(location::kRendererHalve);
+    const float difference = arithmetic.Subtract(state.cell_values[state.byte_index],
+                                                 arithmetic.FromInteger(state.bit_value));
+    state.cell_values[state.byte_index] = arithmetic.Divide(difference, 2.0f);
+  }
+}
+
+// A whole number from 0 to 2^24 - 1, as the loader makes every value (not -0, whose halves
+// stay -0): its conversion, remainder, difference and halving are all exact in single
+// precision, so they can fail nowhere and any correctly rounded arithmetic gives them bit for
+// bit as integer arithmetic does.
+bool IsSmallWholeNumber(float value) {
+  if (!(value >= 0.0f && value < 16777216.0f) || std::signbit(value)) return false;
+  return static_cast<float>(static_cast<int32_t>(value)) == value;
+}
+
+// The same steps as DrawByte for a small whole number, in integers: the value's halvings no
+// longer wait on floating-point latency, and each step still stores what it computes. None of
+// these steps can raise an error, so a check records its step only when it has a request to
+// take; the pixel writes and the next step after the byte record theirs.
+void DrawWholeNumberByte(Services& services, ViewerState& state) {
+  const auto check = [&services](CodeLocation where) {
+    if (!services.NothingPending()) services.StatementCheck(where);
+  };
+  int32_t whole = static_cast<int32_t>(state.cell_values[state.byte_index]);
+  for (state.bit_offset = kByteWidth; state.bit_offset >= 1; state.bit_offset -= kBitCellWidth) {
+    check(location::kRendererBitValue);
+    const int32_t bit = whole & 1;
+    state.bit_value = static_cast<int16_t>(bit);
+
+    check(location::kRendererColour);
+    state.cell_colour = bit == 0 ? kZeroBitColour : kOneBitColour;
+
+    DrawCell(services, state);
+
+    check(location::kRendererHalve);
+    whole = (whole - bit) / 2;
+    state.cell_values[state.byte_index] = static_cast<float>(whole);
+  }
+}
+
 }  // namespace
 
 void BlockRenderer(Services& services, ViewerState& state) {
-  const FloatingPoint& arithmetic = services.Arithmetic();
-
   services.StatementCheck(location::kRendererMode);
   services.SetScreenMode(kPictureMode);
 
@@ -33,38 +115,10 @@ void BlockRenderer(Services& services, ViewerState& state) {
   services.StatementCheck(location::kRendererByteLoop);
   for (state.byte_index = 1; state.byte_index <= kBlockSize; ++state.byte_index) {
     services.StatementCheck(location::kRendererBitLoop);
-    for (state.bit_offset = kByteWidth; state.bit_offset >= 1; state.bit_offset -= kBitCellWidth) {
-      services.StatementCheck(location::kRendererBitValue);
-      const int32_t whole = arithmetic.ToLong(state.cell_values[state.byte_index]);
-      state.bit_value = Int16::FromLong(LongRemainder(whole, 2));
-
-      services.StatementCheck(location::kRendererColour);
-      state.cell_colour = state.bit_value == 0 ? kZeroBitColour : kOneBitColour;
-
-      // The cell column by column, left to right, each column from top to bottom. Nothing but
-      // this loop changes the pen, the offset or the colour, so they are read once for the
-      // cell; the sums and their overflow tests are still made for each pixel.
-      const Int16 pen_x = state.pen_x;
-      const Int16 pen_y = state.pen_y;
-      const Int16 bit_offset = state.bit_offset;
-      const Int16 cell_colour = state.cell_colour;
-      // The loops run over constants, so they unroll, and their counters' overflow tests fold.
-      int write = 0;
-#pragma GCC unroll 3
-      for (int16_t c = 0; c < kBitCellWidth.value(); ++c) {
-#pragma GCC unroll 4
-        for (int16_t r = 0; r < kBitCellHeight.value(); ++r) {
-          const Int16 column = c;
-          const Int16 row = r;
-          services.StatementCheck(location::RendererPixel(write++));
-          services.SetPixel(pen_x + bit_offset + column, pen_y + row, cell_colour);
-        }
-      }
-
-      services.StatementCheck(location::kRendererHalve);
-      const float difference = arithmetic.Subtract(state.cell_values[state.byte_index],
-                                                   arithmetic.FromInteger(state.bit_value));
-      state.cell_values[state.byte_index] = arithmetic.Divide(difference, 2.0f);
+    if (IsSmallWholeNumber(state.cell_values[state.byte_index])) {
+      DrawWholeNumberByte(services, state);
+    } else {
+      DrawByte(services, state);
     }
 
     services.StatementCheck(location::kRendererAdvance);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
+#include <thread>
 
 #include "viewer/fake_services.h"
 
@@ -10,8 +12,10 @@ namespace kelto {
 namespace {
 
 // Draws `bytes` (572 of them) as one page and returns the services that saw it.
-std::unique_ptr<FakeServices> Draw(const std::vector<uint8_t>& bytes, ViewerState& state) {
+std::unique_ptr<FakeServices> Draw(const std::vector<uint8_t>& bytes, ViewerState& state,
+                                   bool quiet_lanes = false) {
   auto services = std::make_unique<FakeServices>();
+  if (quiet_lanes) services->UseQuietLanes();
   for (int16_t i = 1; i <= 572; ++i) {
     state.cell_values[i] = static_cast<float>(bytes[static_cast<size_t>(i - 1)]);
   }
@@ -49,10 +53,76 @@ TEST(BlockRenderer, DrawsEveryVisibleBitInItsCell) {
   std::mt19937 random(11);
   std::vector<uint8_t> bytes(572);
   for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
-  ViewerState state;
-  const auto services = Draw(bytes, state);
-  EXPECT_EQ(CanvasOf(*services), ExpectedCanvas(bytes));
-  EXPECT_EQ(services->screen_.mode, 9);
+  for (const bool quiet_lanes : {false, true}) {
+    ViewerState state;
+    const auto services = Draw(bytes, state, quiet_lanes);
+    EXPECT_EQ(CanvasOf(*services), ExpectedCanvas(bytes)) << quiet_lanes;
+    EXPECT_EQ(services->screen_.mode, 9);
+    for (int16_t i = 1; i <= 572; ++i) ASSERT_EQ(state.cell_values[i], 0.0f) << i;
+  }
+}
+
+// With the quiet paths of a run time, a request struck at any moment is taken between two pixel
+// writes: what was drawn before the check that takes it is on the canvas, nothing after, and the
+// step recorded is that check's own.
+TEST(BlockRenderer, ARequestAtAnyMomentStopsTheDrawingBetweenTwoPixels) {
+  // Line 0 draws colour 0 on the cleared screen, so that from line 1 on every write is seen.
+  std::vector<uint8_t> bytes(572, 0);
+  for (int i = 0; i < 11; ++i) bytes[static_cast<size_t>(i)] = 0xFF;
+  std::vector<int> order;  // the pixel of each write, in drawing order
+  for (int i = 12; i <= 572; ++i) {
+    const int top = 1 + 4 * ((i - 1) / 11 - 1);
+    const int pen_x = 10 + 24 * ((i - 1) % 11);
+    for (int offset = 24; offset >= 1; offset -= 3) {
+      for (int x = pen_x + offset; x < pen_x + offset + 3; ++x) {
+        for (int y = top; y < top + 4; ++y) order.push_back(y * 640 + x);
+      }
+    }
+  }
+  // The strikes are spread over the time one page takes to draw here.
+  ViewerState whole_page;
+  const auto start = std::chrono::steady_clock::now();
+  Draw(bytes, whole_page, true);
+  const auto page_time = std::chrono::steady_clock::now() - start;
+  struct Stop {};
+  int inside_cells = 0;
+  for (int attempt = 0; attempt < 400 && inside_cells < 20; ++attempt) {
+    FakeServices services;
+    services.UseQuietLanes();
+    ViewerState state;
+    for (int16_t i = 1; i <= 572; ++i) {
+      state.cell_values[i] = static_cast<float>(bytes[static_cast<size_t>(i - 1)]);
+    }
+    std::vector<uint8_t> canvas;
+    CodeLocation taken;
+    services.on_full_check_ = [&](CodeLocation where) {
+      if (services.pending_ == 0) return;
+      EXPECT_EQ(services.step_, where);
+      canvas = CanvasOf(services);
+      taken = where;
+      throw Stop{};
+    };
+    std::thread striker([&services, attempt, page_time] {
+      std::this_thread::sleep_for(page_time * (attempt % 40) / 40);
+      services.pending_ = 1;
+    });
+    try {
+      BlockRenderer(services, state);
+    } catch (const Stop&) {
+    }
+    striker.join();
+    if (canvas.empty()) continue;  // the page was whole before the request
+    size_t drawn = 0;
+    while (drawn < order.size() && canvas[static_cast<size_t>(order[drawn])] == 1) ++drawn;
+    for (size_t later = drawn; later < order.size(); ++later) {
+      ASSERT_EQ(canvas[static_cast<size_t>(order[later])], 0) << drawn << " " << later;
+    }
+    if (drawn > 0 && taken.segment == 0x1200 && taken.offset > 0x70 && taken.offset < 0x7C) {
+      ++inside_cells;
+      EXPECT_EQ(taken.offset - 0x70, static_cast<int>(drawn % 12));
+    }
+  }
+  EXPECT_GT(inside_cells, 0);
 }
 
 TEST(BlockRenderer, ZeroBlockCoversExactlyItsArea) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,7 @@ class FakeServices final : public Services {
   // The log shows the checks of the main flow and the loader's steps; the renderer's and
   // the fill loop's many are only counted.
   void FullStatementCheck(CodeLocation where) override {
+    if (on_full_check_) on_full_check_(where);
     ++checks_;
     ++checks_since_call_;
     last_check_ = where;
@@ -110,6 +113,14 @@ class FakeServices final : public Services {
     } catch (const FakeProgramEnd&) {
     }
   }
+
+  // The quiet paths as a run time has them, with pending_ as the keyboard hook's flag and
+  // step_ as the error state's record: the whole check and SetPixel then come only for what
+  // those cannot settle, and are counted only then.
+  void UseQuietLanes() { SetQuietLanes({&step_, &pending_, &screen_}); }
+  CodeLocation step_;
+  std::atomic<uint8_t> pending_{0};
+  std::function<void(CodeLocation)> on_full_check_;
 
   std::string file_;
   std::string answer_;

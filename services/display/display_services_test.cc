@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "services/display/font.h"
 #include "services/run_error.h"
@@ -452,6 +455,66 @@ TEST_F(DisplayTest, RedirectedOutputTakesTheTextsAndItsOwnColumn) {
                                   std::string(31, 'b') + "\r\n");
   EXPECT_EQ(RowText(1), std::string(80, ' '));
   EXPECT_EQ(Cursor(), std::make_pair(1, 23));
+}
+
+}  // namespace
+}  // namespace kelto
+
+namespace kelto {
+namespace {
+
+// Clearing skips the rows known to hold colour 0: after any mix of drawing, filling and
+// moving, every pixel must still be what a plain model of the canvas says.
+TEST(CanvasTest, ClearingAfterAnyMixOfWritesLeavesWhatTheWritesMade) {
+  auto canvas = std::make_unique<Canvas>();
+  std::vector<uint8_t> model(kCanvasWidth * kCanvasHeight, 0);
+  std::mt19937 random(350);
+  const auto at = [](int x, int y) { return static_cast<size_t>(y * kCanvasWidth + x); };
+  for (int step = 0; step < 400; ++step) {
+    const int first = static_cast<int>(random() % kCanvasHeight);
+    const int last = first + static_cast<int>(random() % (kCanvasHeight - first));
+    const uint8_t colour = random() % 3 == 0 ? 0 : static_cast<uint8_t>(random() % 16);
+    switch (random() % 4) {
+      case 0:
+        for (int i = 0; i < 20; ++i) {
+          const int x = static_cast<int>(random() % kCanvasWidth);
+          canvas->Set(x, first, colour);
+          model[at(x, first)] = colour;
+        }
+        break;
+      case 1:
+        canvas->FillRows(first, last, colour);
+        for (int y = first; y <= last; ++y) {
+          for (int x = 0; x < kCanvasWidth; ++x) model[at(x, y)] = colour;
+        }
+        break;
+      case 2:
+        if (first == 0) break;
+        {
+          const int by = 1 + static_cast<int>(random() % first);
+          canvas->MoveRowsUp(first, last, by);
+          for (int y = first; y <= last; ++y) {
+            for (int x = 0; x < kCanvasWidth; ++x) model[at(x, y - by)] = model[at(x, y)];
+          }
+        }
+        break;
+      default:
+        if (random() % 2 == 0) {  // the whole screen, as a page's clear
+          canvas->Fill(0);
+          std::fill(model.begin(), model.end(), 0);
+          break;
+        }
+        canvas->FillRows(first, last, 0);
+        for (int y = first; y <= last; ++y) {
+          for (int x = 0; x < kCanvasWidth; ++x) model[at(x, y)] = 0;
+        }
+    }
+    for (int y = 0; y < kCanvasHeight; ++y) {
+      for (int x = 0; x < kCanvasWidth; ++x) {
+        ASSERT_EQ(canvas->Get(x, y), model[at(x, y)]) << "step " << step << " at " << x << "," << y;
+      }
+    }
+  }
 }
 
 }  // namespace

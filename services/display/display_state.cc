@@ -1,5 +1,7 @@
 #include "services/display/display_state.h"
 
+#include <algorithm>
+
 namespace kelto {
 
 void Canvas::ReadRow(int y, uint8_t* out) const {
@@ -13,12 +15,24 @@ void Canvas::ReadRow(int y, uint8_t* out) const {
 
 void Canvas::FillRows(int first_y, int last_y, uint8_t colour) {
   const uint64_t word = uint64_t{colour} * 0x0101010101010101u;
+  if (colour != 0) {
+    NoteDrawn(first_y, last_y);
+  } else {
+    const bool all = first_y <= drawn_first_ && last_y >= drawn_last_;
+    first_y = std::max(first_y, drawn_first_);
+    last_y = std::min(last_y, drawn_last_);
+    if (all) {
+      drawn_first_ = kCanvasHeight;
+      drawn_last_ = -1;
+    }
+  }
   for (int i = first_y * kWordsPerRow; i < (last_y + 1) * kWordsPerRow; ++i) {
     pixels_[i].store(word, std::memory_order_relaxed);
   }
 }
 
 void Canvas::MoveRowsUp(int first_y, int last_y, int by) {
+  NoteDrawn(first_y - by, last_y);
   for (int i = first_y * kWordsPerRow; i < (last_y + 1) * kWordsPerRow; ++i) {
     pixels_[i - by * kWordsPerRow].store(pixels_[i].load(std::memory_order_relaxed),
                                          std::memory_order_relaxed);

@@ -68,10 +68,34 @@ class Canvas {
  public:
   // The caller has checked the point. The one writer may load, change and store its word.
   void Set(int x, int y, uint8_t colour) {
+    if (colour != 0) NoteDrawn(y, y);
     std::atomic<uint64_t>& word = pixels_[WordIndex(x, y)];
     const int shift = Shift(x);
     const uint64_t kept = word.load(std::memory_order_relaxed) & ~(uint64_t{0xFF} << shift);
     word.store(kept | (uint64_t{colour} << shift), std::memory_order_relaxed);
+  }
+  // Rows [first_y, last_y] may be drawn on: a caller that writes through slots names its rows
+  // first. Clearing skips the rows that hold colour 0 for certain.
+  void NoteDrawn(int first_y, int last_y) {
+    if (first_y < drawn_first_) drawn_first_ = first_y;
+    if (last_y > drawn_last_) drawn_last_ = last_y;
+  }
+  // Where pixel (x, y) lies, for a caller that sets a run of pixels: its word and its byte.
+  struct Slot {
+    std::atomic<uint64_t>* word;
+    int shift;
+  };
+  Slot At(int x, int y) { return {&pixels_[WordIndex(x, y)], Shift(x)}; }
+  static constexpr int kSlotsPerRow = 640 / 8;  // from a slot to the one a row below
+  // For the one writer, which knows a word from its own last store of it: the word with the
+  // slot's pixel set, stored and returned for the next pixel of the same word, so that a run of
+  // pixels in one word does not wait for each store to come back.
+  static uint64_t Load(Slot slot) { return slot.word->load(std::memory_order_relaxed); }
+  static uint64_t Set(Slot slot, uint64_t word, uint8_t colour) {
+    const uint64_t value =
+        (word & ~(uint64_t{0xFF} << slot.shift)) | (uint64_t{colour} << slot.shift);
+    slot.word->store(value, std::memory_order_relaxed);
+    return value;
   }
   uint8_t Get(int x, int y) const {
     return static_cast<uint8_t>(pixels_[WordIndex(x, y)].load(std::memory_order_relaxed) >>
@@ -87,11 +111,15 @@ class Canvas {
  private:
   static constexpr int kPixelsPerWord = 8;
   static constexpr int kWordsPerRow = kCanvasWidth / kPixelsPerWord;
+  static_assert(kSlotsPerRow == kWordsPerRow);
   static_assert(kCanvasWidth % kPixelsPerWord == 0, "rows are whole words");
   // Pixel x of a word is its byte x % 8, counted from the low end.
   static int WordIndex(int x, int y) { return y * kWordsPerRow + x / kPixelsPerWord; }
   static int Shift(int x) { return (x % kPixelsPerWord) * 8; }
   std::array<std::atomic<uint64_t>, kWordsPerRow * kCanvasHeight> pixels_{};
+  // Outside these rows every pixel holds colour 0; the program thread's own, as every write.
+  int drawn_first_ = kCanvasHeight;
+  int drawn_last_ = -1;
 };
 
 // A text cell: the character code and its attribute.
