@@ -79,11 +79,6 @@ TEST(BlockRenderer, ARequestAtAnyMomentStopsTheDrawingBetweenTwoPixels) {
       }
     }
   }
-  // The strikes are spread over the time one page takes to draw here.
-  ViewerState whole_page;
-  const auto start = std::chrono::steady_clock::now();
-  Draw(bytes, whole_page, true);
-  const auto page_time = std::chrono::steady_clock::now() - start;
   struct Stop {};
   int inside_cells = 0;
   for (int attempt = 0; attempt < 400 && inside_cells < 20; ++attempt) {
@@ -102,14 +97,25 @@ TEST(BlockRenderer, ARequestAtAnyMomentStopsTheDrawingBetweenTwoPixels) {
       taken = where;
       throw Stop{};
     };
-    std::thread striker([&services, attempt, page_time] {
-      std::this_thread::sleep_for(page_time * (attempt % 40) / 40);
+    // The striker watches the drawing and strikes once it has reached a pixel of its own,
+    // wherever in a cell that falls, so that neither a slow thread start nor a busy machine
+    // puts every strike after the page.
+    const int target = order[order.size() * static_cast<size_t>(attempt % 40 + 1) / 42];
+    std::atomic<bool> striker_ready{false};
+    std::atomic<bool> page_done{false};
+    std::thread striker([&] {
+      striker_ready = true;
+      while (services.screen_.canvas.Get(target % 640, target / 640) != 1) {
+        if (page_done) return;
+      }
       services.pending_ = 1;
     });
+    while (!striker_ready) std::this_thread::yield();
     try {
       BlockRenderer(services, state);
     } catch (const Stop&) {
     }
+    page_done = true;
     striker.join();
     if (canvas.empty()) continue;  // the page was whole before the request
     size_t drawn = 0;
