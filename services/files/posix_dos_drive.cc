@@ -260,8 +260,9 @@ DosResult<DeviceInformation> PosixDosDrive::GetDeviceInformation(int handle) {
   if (fstat(handle, &status) != 0) return {{}, FromErrno(errno)};
   DeviceInformation information;
   information.character_device = IsCharacterDevice(status.st_mode);
-  // A terminal is the console: keys in, text out.
-  information.console_input = information.console_output = isatty(handle) == 1;
+  // A terminal is the console: keys in, text out. Only a character special file can be one.
+  information.console_input = information.console_output =
+      S_ISCHR(status.st_mode) && isatty(handle) == 1;
   return {information};
 }
 
