@@ -1,6 +1,8 @@
 #include "services/display/display_services.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -271,18 +273,35 @@ void DisplayServices::PutCharacter(uint8_t code) {
   Changed();
 }
 
+namespace {
+
+// Byte i of an entry is 0xFF where bit 0x80 >> i of the glyph row is set: a glyph row's ink
+// pixels as a canvas word.
+constexpr std::array<uint64_t, 256> kInkMasks = [] {
+  std::array<uint64_t, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int x = 0; x < 8; ++x) {
+      if ((bits & (0x80 >> x)) != 0) masks[static_cast<size_t>(bits)] |= uint64_t{0xFF} << (8 * x);
+    }
+  }
+  return masks;
+}();
+
+}  // namespace
+
+// A cell is one canvas word wide, so that each glyph row is one store.
 void DisplayServices::DrawCell(int row, int column) {
+  static_assert(kCellWidth == Canvas::kPixelsPerWord);
   const std::span<const uint8_t> glyph =
       GlyphRows(state_.text.Get(row, column).character, state_.cell_height);
   const int top = (row - 1) * state_.cell_height;
   const int left = (column - 1) * kCellWidth;
-  const uint8_t ink_colour = std::min(state_.text_colour, state_.colour_limit);
-  const uint8_t paper_colour = std::min(state_.background_colour, state_.colour_limit);
+  constexpr uint64_t kEveryByte = 0x0101010101010101;
+  const uint64_t ink = kEveryByte * std::min(state_.text_colour, state_.colour_limit);
+  const uint64_t paper = kEveryByte * std::min(state_.background_colour, state_.colour_limit);
   for (int y = 0; y < state_.cell_height; ++y) {
-    for (int x = 0; x < kCellWidth; ++x) {
-      const bool ink = (glyph[static_cast<size_t>(y)] & (0x80 >> x)) != 0;
-      state_.canvas.Set(left + x, top + y, ink ? ink_colour : paper_colour);
-    }
+    const uint64_t mask = kInkMasks[glyph[static_cast<size_t>(y)]];
+    state_.canvas.SetEight(left, top + y, (ink & mask) | (paper & ~mask));
   }
 }
 

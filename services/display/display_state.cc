@@ -26,8 +26,12 @@ void Canvas::FillRows(int first_y, int last_y, uint8_t colour) {
       drawn_last_ = -1;
     }
   }
-  for (int i = first_y * kWordsPerRow; i < (last_y + 1) * kWordsPerRow; ++i) {
-    pixels_[i].store(word, std::memory_order_relaxed);
+  // Row by row, so that the stores of a row unroll: relaxed stores are not merged into wider
+  // ones, and the loop's own steps would otherwise outnumber them.
+  for (int y = first_y; y <= last_y; ++y) {
+    std::atomic<uint64_t>* const row = &pixels_[static_cast<size_t>(y * kWordsPerRow)];
+#pragma GCC unroll 16
+    for (int i = 0; i < kWordsPerRow; ++i) row[i].store(word, std::memory_order_relaxed);
   }
 }
 

@@ -74,6 +74,13 @@ class Canvas {
     const uint64_t kept = word.load(std::memory_order_relaxed) & ~(uint64_t{0xFF} << shift);
     word.store(kept | (uint64_t{colour} << shift), std::memory_order_relaxed);
   }
+  // The eight pixels from (x, y) on, x a multiple of eight, in one store: pixel x + i is byte i
+  // of `pixels`, counted from the low end.
+  void SetEight(int x, int y, uint64_t pixels) {
+    if (pixels != 0) NoteDrawn(y, y);
+    pixels_[WordIndex(x, y)].store(pixels, std::memory_order_relaxed);
+  }
+  static constexpr int kPixelsPerWord = 8;
   // Rows [first_y, last_y] may be drawn on: a caller that writes through slots names its rows
   // first. Clearing skips the rows that hold colour 0 for certain.
   void NoteDrawn(int first_y, int last_y) {
@@ -109,7 +116,6 @@ class Canvas {
   void MoveRowsUp(int first_y, int last_y, int by);
 
  private:
-  static constexpr int kPixelsPerWord = 8;
   static constexpr int kWordsPerRow = kCanvasWidth / kPixelsPerWord;
   static_assert(kSlotsPerRow == kWordsPerRow);
   static_assert(kCanvasWidth % kPixelsPerWord == 0, "rows are whole words");

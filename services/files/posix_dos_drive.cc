@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -259,8 +260,9 @@ DosResult<DeviceInformation> PosixDosDrive::GetDeviceInformation(int handle) {
   if (fstat(handle, &status) != 0) return {{}, FromErrno(errno)};
   DeviceInformation information;
   information.character_device = IsCharacterDevice(status.st_mode);
-  // A terminal is the console: keys in, text out.
-  information.console_input = information.console_output = isatty(handle) == 1;
+  // A terminal is the console: keys in, text out. Only a character special file can be one.
+  information.console_input = information.console_output =
+      S_ISCHR(status.st_mode) && isatty(handle) == 1;
   return {information};
 }
 
@@ -293,7 +295,13 @@ DosStatus PosixDosDrive::Seek(int handle, uint32_t offset) {
 }
 
 DosResult<size_t> PosixDosDrive::Read(int handle, std::span<char> bytes) {
-  const bool character_device = IsCharacterDevice(handle);
+  // Asked only once a read falls short or fails: a whole read of a disk file, the usual one,
+  // needs no look at the handle's kind.
+  std::optional<bool> device;
+  const auto character_device = [&] {
+    if (!device) device = IsCharacterDevice(handle);
+    return *device;
+  };
   size_t filled = 0;
   while (filled < bytes.size()) {
     const ssize_t count = read(handle, bytes.data() + filled, bytes.size() - filled);
@@ -307,10 +315,13 @@ DosResult<size_t> PosixDosDrive::Read(int handle, std::span<char> bytes) {
       if ((watched[1].revents & POLLIN) != 0) throw Terminated{};
       continue;
     }
-    if (count < 0) return {filled, FromErrno(errno, character_device)};
+    if (count < 0) {
+      const int error = errno;
+      return {filled, FromErrno(error, character_device())};
+    }
     filled += static_cast<size_t>(count);
     // A disk file gives all it has in one DOS read; a device what it has at the moment.
-    if (count == 0 || character_device) break;
+    if (count == 0 || (filled < bytes.size() && character_device())) break;
   }
   return {filled};
 }
