@@ -52,7 +52,7 @@ std::vector<int> FirstBlockShown(const std::string& content) {
 }
 
 // Contents that no two files of a test share.
-std::string Pattern(int seed) {
+std::string DistinctBlock(int seed) {
   std::string bytes(kPageSize, '\0');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(seed * 71 + i * 37);
   return bytes;
@@ -95,7 +95,7 @@ TEST_F(LongNamesTest, AliasesTypedAtThePromptReachTheirFiles) {
   const std::vector<std::string> files = {
       "holiday photo.jpg", "archive.tar.gz", "longfilename1.bin",         "longfilename2.bin",
       "a+b.bin",           ".profile",       "sub dir/some long name.bin"};
-  for (size_t i = 0; i < files.size(); ++i) Write(files[i], Pattern(static_cast<int>(i)));
+  for (size_t i = 0; i < files.size(); ++i) Write(files[i], DistinctBlock(static_cast<int>(i)));
   Write("standard.nam", "");
   const std::set<fs::path> before = Listing();
 
@@ -118,7 +118,7 @@ TEST_F(LongNamesTest, AliasesTypedAtThePromptReachTheirFiles) {
     const ProgramResult result = View(".", NameAndKeys(c.typed, 0));
     EXPECT_EQ(result.output, kStartLine + Prompted(c.typed) + Pages(1));
     EXPECT_EQ(result.errors, "");
-    EXPECT_EQ(FirstPageShown(), FirstBlockShown(Pattern(static_cast<int>(c.file))));
+    EXPECT_EQ(FirstPageShown(), FirstBlockShown(DistinctBlock(static_cast<int>(c.file))));
     EXPECT_EQ(Listing(), before) << "nothing is created";
   }
 }
@@ -154,7 +154,7 @@ TEST_F(LongNamesTest, WorkingDirectoryCountsInItsDosForm) {
   ASSERT_EQ(deep.form.size(), 64u);
   ASSERT_GT((folder_.path() / deep.host).string().size(), 129u);
   Write(deep.host / "standard.nam", "");
-  Write(deep.host / "long data file.bin", Pattern(1));
+  Write(deep.host / "long data file.bin", DistinctBlock(1));
   Write(deep.host / "y" / "standard.nam", "");
   const std::set<fs::path> before = Listing();
 
@@ -162,7 +162,7 @@ TEST_F(LongNamesTest, WorkingDirectoryCountsInItsDosForm) {
   const ProgramResult fits = View(deep.host, NameAndKeys("longda~1.bin", 0));
   EXPECT_EQ(fits.output, kStartLine + Prompted("longda~1.bin") + Pages(1));
   EXPECT_EQ(fits.errors, "");
-  EXPECT_EQ(FirstPageShown(), FirstBlockShown(Pattern(1)));
+  EXPECT_EQ(FirstPageShown(), FirstBlockShown(DistinctBlock(1)));
 
   // One level deeper the program does not start, and says why, in the DOS form.
   const ProgramResult deeper = View(deep.host / "y", NameAndKeys("new.bin", 58));
@@ -175,8 +175,8 @@ TEST_F(LongNamesTest, WorkingDirectoryCountsInItsDosForm) {
 }
 
 TEST_F(LongNamesTest, FileArgumentIsTypedAtThePrompt) {
-  const fs::path inside = Write("work/sub dir/some long name.bin", Pattern(1));
-  const fs::path outside = Write("data/outside data.dat", Pattern(2));
+  const fs::path inside = Write("work/sub dir/some long name.bin", DistinctBlock(1));
+  const fs::path outside = Write("data/outside data.dat", DistinctBlock(2));
   Write("work/standard.nam", "");
   const std::set<fs::path> before = Listing();
   const std::string outside_name = "C:" + FolderForm() + "\\DATA\\OUTSID~1.DAT";
@@ -184,7 +184,7 @@ TEST_F(LongNamesTest, FileArgumentIsTypedAtThePrompt) {
   const struct {
     std::string file;
     std::string typed;
-    int pattern;
+    int block;  // which of the distinct blocks it holds
   } cases[] = {
       {"sub dir/some long name.bin", "SUBDIR~1\\SOMELO~1.BIN", 1},
       {inside.string(), "SUBDIR~1\\SOMELO~1.BIN", 1},
@@ -198,7 +198,7 @@ TEST_F(LongNamesTest, FileArgumentIsTypedAtThePrompt) {
     EXPECT_EQ(result.output, WholeViewing(c.typed));
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.exit_code, 0);
-    EXPECT_EQ(FirstPageShown(), FirstBlockShown(Pattern(c.pattern)));
+    EXPECT_EQ(FirstPageShown(), FirstBlockShown(DistinctBlock(c.block)));
     EXPECT_EQ(Listing(), before) << "nothing is created";
   }
 }
