@@ -3,7 +3,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -87,7 +86,6 @@ void TerminalPresenter::Open() {
   sigaddset(&resize, SIGWINCH);
   pthread_sigmask(SIG_BLOCK, &resize, nullptr);
   resize_fd_ = signalfd(-1, &resize, SFD_CLOEXEC | SFD_NONBLOCK);
-  wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   opened_ = true;
 }
 
@@ -107,29 +105,17 @@ void TerminalPresenter::AskTerminal() {
   typed_ = bytes;
 }
 
-void TerminalPresenter::Wake() {
-  if (wake_fd_ < 0 || wake_pending_.exchange(true)) return;
-  const uint64_t one = 1;
-  (void)!write(wake_fd_, &one, sizeof(one));
-}
-
-void TerminalPresenter::TakeWake() {
-  uint64_t count = 0;
-  (void)!read(wake_fd_, &count, sizeof(count));
-  wake_pending_.store(false);
-}
-
 bool TerminalPresenter::TakeChange() {
   return screen_.changed.exchange(false, std::memory_order_acquire);
 }
 
 void TerminalPresenter::Ring() {
-  Wake();
+  wake_.Ring();
 }
 
 void TerminalPresenter::Stop() {
   stopping_.store(true);
-  Wake();
+  wake_.Ring();
 }
 
 void TerminalPresenter::Strike(const std::vector<uint8_t>& scancodes) {
@@ -170,12 +156,12 @@ void TerminalPresenter::Run() {
     if (keys_.pending()) wait_until(escape_deadline);
     if (frame_wanted) wait_until(next_frame);
 
-    pollfd fds[3] = {{wake_fd_, POLLIN, 0},
+    pollfd fds[3] = {{wake_.fd(), POLLIN, 0},
                      {resize_fd_, POLLIN, 0},
                      {input_closed_ ? -1 : terminal_.descriptor(), POLLIN, 0}};
     const int ready = poll(fds, 3, timeout);
     if (ready < 0 && errno != EINTR) return;
-    if ((fds[0].revents & POLLIN) != 0) TakeWake();
+    if ((fds[0].revents & POLLIN) != 0) wake_.Take();
     if ((fds[1].revents & POLLIN) != 0) {
       signalfd_siginfo info;
       while (read(resize_fd_, &info, sizeof(info)) > 0) {
@@ -328,9 +314,7 @@ void TerminalPresenter::Close() {
   terminal_.SetRestoreBytes("");
   terminal_.Close();
   if (resize_fd_ >= 0) close(resize_fd_);
-  if (wake_fd_ >= 0) close(wake_fd_);
   resize_fd_ = -1;
-  wake_fd_ = -1;
 }
 
 void TerminalPresenter::EmergencyRestore() noexcept {

@@ -16,6 +16,7 @@
 #include "host/terminal/terminal_answers.h"
 #include "host/terminal/terminal_device.h"
 #include "host/terminal/terminal_keys.h"
+#include "host/wake_bell.h"
 
 namespace kelto {
 
@@ -43,8 +44,6 @@ class TerminalPresenter final : public Presenter {
   enum class CanvasForm { kHalfBlocks, kPicture, kMosaic };
 
   void AskTerminal();
-  void Wake();
-  void TakeWake();
   bool TakeChange();
   void Input();
   void Strike(const std::vector<uint8_t>& scancodes);
@@ -72,9 +71,8 @@ class TerminalPresenter final : public Presenter {
   uint32_t beeps_ = 0;
   bool input_closed_ = false;
 
-  int wake_fd_ = -1;    // an eventfd that Ring and Stop write
+  WakeBell wake_;       // rung by Ring and Stop
   int resize_fd_ = -1;  // a signalfd for SIGWINCH
-  std::atomic<bool> wake_pending_{false};
   std::atomic<bool> stopping_{false};
   bool opened_ = false;
 };

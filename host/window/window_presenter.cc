@@ -1,7 +1,6 @@
 #include "host/window/window_presenter.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -60,7 +59,6 @@ WindowPresenter::WindowPresenter(const PresenterSetup& setup)
     : screen_(*setup.screen), link_(*setup.link) {}
 
 WindowPresenter::~WindowPresenter() {
-  if (bell_fd_ >= 0) close(bell_fd_);
   if (the_window == this) the_window = nullptr;
 }
 
@@ -117,22 +115,19 @@ void WindowPresenter::Open() {
     frame_ =
         std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / mode.refresh_rate;
   }
-  bell_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (bell_fd_ < 0)
+  if (!bell_.usable()) {
     throw PresenterError("kelto: cannot open the window: no eventfd", kNoWindowExitCode);
+  }
   blink_start_ = Clock::now();
 }
 
 void WindowPresenter::Ring() {
-  if (bell_pending_.exchange(true)) return;
-  const uint64_t one = 1;
-  [[maybe_unused]] const ssize_t written = write(bell_fd_, &one, sizeof one);
+  bell_.Ring();
 }
 
 void WindowPresenter::Stop() {
   stopping_.store(true);
-  const uint64_t one = 1;
-  [[maybe_unused]] const ssize_t written = write(bell_fd_, &one, sizeof one);
+  bell_.Ring();
 }
 
 void WindowPresenter::ConnectionLost() {
@@ -266,18 +261,14 @@ int WindowPresenter::SleepTimeout(Clock::time_point now, bool present_waits) con
 }
 
 void WindowPresenter::Sleep(int timeout_ms) {
-  pollfd waits[2] = {{bell_fd_, POLLIN, 0}, {-1, POLLIN, 0}};
+  pollfd waits[2] = {{bell_.fd(), POLLIN, 0}, {-1, POLLIN, 0}};
   if (!connection_lost_) {
     // Events that Xlib has already read would wait in its queue, unseen by poll(); and the
     // connection may be found gone right here.
     if (XEventsQueued(x_display_, QueuedAfterFlush) > 0 || connection_lost_) return;
     waits[1].fd = ConnectionNumber(x_display_);
   }
-  if (poll(waits, 2, timeout_ms) > 0 && (waits[0].revents & POLLIN) != 0) {
-    uint64_t count = 0;
-    [[maybe_unused]] const ssize_t got = read(bell_fd_, &count, sizeof count);
-    bell_pending_.store(false);
-  }
+  if (poll(waits, 2, timeout_ms) > 0 && (waits[0].revents & POLLIN) != 0) bell_.Take();
 }
 
 void WindowPresenter::Close() {

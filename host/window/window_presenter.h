@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/presenter.h"
+#include "host/wake_bell.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -63,8 +64,7 @@ class WindowPresenter final : public Presenter {
   unsigned long x_window_ = 0;
   bool video_started_ = false;
 
-  int bell_fd_ = -1;
-  std::atomic<bool> bell_pending_{false};
+  WakeBell bell_;  // rung by Ring and Stop
   std::atomic<bool> stopping_{false};
 
   // The device thread's own.
