@@ -77,6 +77,15 @@ std::set<std::string> Names(const std::filesystem::path& folder) {
   return names;
 }
 
+ProgramResult ResultOf(const std::filesystem::path& output, const std::filesystem::path& errors,
+                       int status) {
+  ProgramResult result;
+  result.output = ReadWhole(output);
+  result.errors = ReadWhole(errors);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
 std::filesystem::path ProgramPath() {
   if (const char* path = std::getenv("KELTO_PROGRAM")) return path;
   return KELTO_PROGRAM_PATH;
@@ -166,11 +175,7 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const std::stri
 
   int status = 0;
   waitpid(pid, &status, 0);
-  ProgramResult result;
-  result.output = ReadWhole(output_path);
-  result.errors = ReadWhole(errors_path);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
+  return ResultOf(output_path, errors_path, status);
 }
 
 namespace {
@@ -284,11 +289,7 @@ void RunningProgram::AwaitSignalTaken(int signal) {
 ProgramResult RunningProgram::Wait() {
   if (!ended_) waitpid(pid_, &status_, 0);
   ended_ = true;
-  ProgramResult result;
-  result.output = ReadWhole(streams_.path() / "stdout");
-  result.errors = ReadWhole(streams_.path() / "stderr");
-  result.exit_code = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
-  return result;
+  return ResultOf(streams_.path() / "stdout", streams_.path() / "stderr", status_);
 }
 
 std::string NameAndKeys(const std::string& name, int keys) {

@@ -36,6 +36,11 @@ class TemporaryDirectory {
 // The names in `folder`, to tell what a run left behind.
 std::set<std::string> Names(const std::filesystem::path& folder);
 
+// What a program that has ended left: `output` and `errors` the whole of the two files, and
+// its wait status as an exit code.
+ProgramResult ResultOf(const std::filesystem::path& output, const std::filesystem::path& errors,
+                       int status);
+
 // The path of the program under test, as the build passes it in.
 std::filesystem::path ProgramPath();
 

@@ -30,11 +30,6 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return pointers;
 }
 
-std::string ReadWhole(const std::filesystem::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(stream), {});
-}
-
 std::string ReadAll(int fd) {
   std::string text;
   char buffer[65536];
@@ -291,11 +286,7 @@ std::optional<ProgramResult> WindowedProgram::Wait(std::chrono::milliseconds lim
   const bool ended = AwaitTrue([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
   if (!ended) return std::nullopt;
   ended_ = true;
-  ProgramResult result;
-  result.output = ReadWhole(streams_.path() / "stdout");
-  result.errors = ReadWhole(streams_.path() / "stderr");
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
+  return ResultOf(streams_.path() / "stdout", streams_.path() / "stderr", status);
 }
 
 }  // namespace kelto::testing
