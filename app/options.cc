@@ -1,12 +1,13 @@
 #include "app/options.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "services/standard_streams.h"
 
 namespace kelto {
 namespace {
@@ -32,13 +33,6 @@ DisplayKind ParseDisplay(std::string_view value) {
   }
   throw CommandLineError("kelto: invalid display " + Quoted(value) +
                          " (valid: window, terminal, none)");
-}
-
-// A regular file, a pipe or a socket: the stream is not a console.
-bool CarriesData(int fd) {
-  struct stat status;
-  if (fstat(fd, &status) != 0) return false;
-  return S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
 }
 
 bool IsSet(const char* name) {

@@ -11,13 +11,14 @@
 #include "services/program_ends.h"
 
 namespace kelto {
-namespace {
 
 bool CarriesData(int fd) {
   struct stat status;
   if (fstat(fd, &status) != 0) return false;  // a closed stream counts as the console
   return S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
 }
+
+namespace {
 
 // Larger output is written at once rather than held.
 constexpr size_t kOutputChunk = 4096;

@@ -11,6 +11,10 @@
 
 namespace kelto {
 
+// Whether the stream carries data (a regular file, a pipe or FIFO, a socket) and so counts as
+// redirected; a terminal, /dev/null, another character device or a closed stream is the console.
+bool CarriesData(int fd);
+
 class StandardStreams {
  public:
   virtual ~StandardStreams() = default;
