@@ -1,5 +1,6 @@
 #include "viewer/block_renderer.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -29,17 +30,23 @@ constexpr std::array<CodeLocation, kCellWrites> kPixelSteps = [] {
   return steps;
 }();
 
-// The cell column by column, left to right, each column from top to bottom. Nothing but the
-// bit loop changes the pen, the offset or the colour, so they are read once for the cell.
-[[gnu::always_inline]] inline void DrawCell(Services& services, const ViewerState& state) {
+// The cell column by column, left to right, each column from top to bottom, from write
+// `first_write` on. Nothing but the bit loop changes the pen, the offset or the colour, so they
+// are read once for the cell.
+[[gnu::always_inline]] inline void DrawCell(Services& services, const ViewerState& state,
+                                            int first_write = 0) {
   const Int16 pen_x = state.pen_x;
   const Int16 pen_y = state.pen_y;
   const Int16 bit_offset = state.bit_offset;
   const Int16 cell_colour = state.cell_colour;
   // The exact sums, which overflow nowhere on the canvas; off it, or once a check has a request
   // to take, the writes go one by one with their 16-bit sums.
-  int write = services.SetPixelBlockQuietly<kBitCellWidth.value(), kBitCellHeight.value()>(
-      int32_t{pen_x.value()} + bit_offset.value(), pen_y.value(), cell_colour, kPixelSteps.data());
+  int write = first_write;
+  if (write == 0) {
+    write = services.SetPixelBlockQuietly<kBitCellWidth.value(), kBitCellHeight.value()>(
+        int32_t{pen_x.value()} + bit_offset.value(), pen_y.value(), cell_colour,
+        kPixelSteps.data());
+  }
   for (; write < kCellWrites; ++write) {
     const Int16 column = static_cast<int16_t>(write / kBitCellHeight.value());
     const Int16 row = static_cast<int16_t>(write % kBitCellHeight.value());
@@ -77,24 +84,58 @@ bool IsSmallWholeNumber(float value) {
   return static_cast<float>(static_cast<int32_t>(value)) == value;
 }
 
+constexpr int kBitsPerByte = kByteWidth.value() / kBitCellWidth.value();
+// The checks of one cell: its bit value and colour, its pixel writes, its halving.
+constexpr int kChecksBeforeCell = 2;
+constexpr int kChecksAfterCell = 1;
+constexpr int kChecksPerCell = kChecksBeforeCell + kCellWrites + kChecksAfterCell;
+
 // The same steps as DrawByte for a small whole number, in integers: the value's halvings no
 // longer wait on floating-point latency, and each step still stores what it computes. None of
 // these steps can raise an error, so a check records its step only when it has a request to
 // take; the pixel writes and the next step after the byte record theirs.
+//
+// While nothing is pending the whole byte goes to the quiet path at once, which asks for a
+// request at each of its checks. Where one has come, the steps go on one by one from the check
+// that saw it, with the variables as the steps before it left them.
 void DrawWholeNumberByte(Services& services, ViewerState& state) {
   const auto check = [&services](CodeLocation where) {
     if (!services.NothingPending()) services.StatementCheck(where);
   };
-  int32_t whole = static_cast<int32_t>(state.cell_values[state.byte_index]);
-  for (state.bit_offset = kByteWidth; state.bit_offset >= 1; state.bit_offset -= kBitCellWidth) {
-    check(location::kRendererBitValue);
+  const int32_t start = static_cast<int32_t>(state.cell_values[state.byte_index]);
+  int passed = 0;  // of the byte's checks, those the quiet path has made
+  if (services.NothingPending()) {
+    std::array<Int16, kBitsPerByte> colours;
+    for (int bit = 0; bit < kBitsPerByte; ++bit) {
+      colours[static_cast<size_t>(bit)] =
+          ((start >> bit) & 1) == 0 ? kZeroBitColour : kOneBitColour;
+    }
+    passed =
+        services.SetPixelCellsQuietly<kBitsPerByte, kBitCellWidth.value(), kBitCellHeight.value(),
+                                      kChecksBeforeCell, kChecksAfterCell>(
+            int32_t{state.pen_x.value()} + kByteWidth.value(), state.pen_y.value(), colours.data());
+  }
+  const int first_cell = passed / kChecksPerCell;
+  if (first_cell > 0) {
+    // Every cell before it made whole: the loop's variables as its last pass left them.
+    const int32_t last_bit = (start >> (first_cell - 1)) & 1;
+    state.bit_value = static_cast<int16_t>(last_bit);
+    state.cell_colour = last_bit == 0 ? kZeroBitColour : kOneBitColour;
+    state.cell_values[state.byte_index] = static_cast<float>(start >> first_cell);
+  }
+  int32_t whole = start >> first_cell;  // the halvings of whole numbers from 0 up
+  int from = passed % kChecksPerCell;   // the first check of this cell still to make
+  for (state.bit_offset =
+           static_cast<int16_t>(kByteWidth.value() - first_cell * kBitCellWidth.value());
+       state.bit_offset >= 1; state.bit_offset -= kBitCellWidth, from = 0) {
+    if (from <= 0) check(location::kRendererBitValue);
     const int32_t bit = whole & 1;
     state.bit_value = static_cast<int16_t>(bit);
 
-    check(location::kRendererColour);
+    if (from <= 1) check(location::kRendererColour);
     state.cell_colour = bit == 0 ? kZeroBitColour : kOneBitColour;
 
-    DrawCell(services, state);
+    DrawCell(services, state, std::max(from - kChecksBeforeCell, 0));
 
     check(location::kRendererHalve);
     whole = (whole - bit) / 2;

@@ -131,6 +131,59 @@ TEST(BlockRenderer, ARequestAtAnyMomentStopsTheDrawingBetweenTwoPixels) {
   EXPECT_GT(inside_cells, 0);
 }
 
+// A request that is taken and lets the program go on (a key, the pause ended) leaves the page
+// to be drawn on from the check that took it, however far the quiet paths had got.
+TEST(BlockRenderer, DrawingGoesOnFromTheCheckThatTookARequest) {
+  constexpr uint8_t kUntouched = 5;  // neither bit colour: the striker sees each pixel drawn
+  std::mt19937 random(12);
+  std::vector<uint8_t> bytes(572);
+  for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
+  std::vector<uint8_t> expected = ExpectedCanvas(bytes);
+  const std::vector<uint8_t> blank = ExpectedCanvas(std::vector<uint8_t>(572, 0));
+  for (size_t i = 0; i < blank.size(); ++i) {
+    if (blank[i] == 0) expected[i] = kUntouched;  // outside the picture
+  }
+  int taken = 0;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    FakeServices services;
+    services.UseQuietLanes();
+    services.SetScreenMode(9);  // so that the page's own finds it set and clears nothing
+    services.screen_.canvas.Fill(kUntouched);
+    ViewerState state;
+    for (int16_t i = 1; i <= 572; ++i) {
+      state.cell_values[i] = static_cast<float>(bytes[static_cast<size_t>(i - 1)]);
+    }
+    services.on_full_check_ = [&](CodeLocation where) {
+      if (services.pending_ == 0) return;
+      EXPECT_EQ(services.step_, where);
+      services.pending_ = 0;
+      ++taken;
+    };
+    // Strikes at pixels spread over the page, each once the one before has been taken.
+    std::atomic<bool> page_done{false};
+    std::thread striker([&] {
+      for (int target = 1 + attempt; target < 52; target += 10) {
+        const int x = 13 + 24 * (target % 11) + target % 24;
+        const int y = 1 + 4 * target;
+        while (services.screen_.canvas.Get(x, y) == kUntouched) {
+          if (page_done) return;
+        }
+        services.pending_ = 1;
+        while (services.pending_ != 0) {
+          if (page_done) return;
+        }
+      }
+    });
+    BlockRenderer(services, state);
+    page_done = true;
+    striker.join();
+    EXPECT_EQ(CanvasOf(services), expected) << attempt;
+    for (int16_t i = 1; i <= 572; ++i) ASSERT_EQ(state.cell_values[i], 0.0f) << i;
+    EXPECT_EQ(services.unchecked_calls_, 0);
+  }
+  EXPECT_GT(taken, 0);
+}
+
 TEST(BlockRenderer, ZeroBlockCoversExactlyItsArea) {
   ViewerState state;
   const auto services = Draw(std::vector<uint8_t>(572, 0), state);

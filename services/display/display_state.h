@@ -104,6 +104,12 @@ class Canvas {
     slot.word->store(value, std::memory_order_relaxed);
     return value;
   }
+  // For the one writer: the pixels that `mask` selects (whole bytes) set to those of `pixels`,
+  // with a single store, and no load where the mask takes the whole word.
+  static void Merge(Slot slot, uint64_t mask, uint64_t pixels) {
+    const uint64_t kept = mask == ~uint64_t{0} ? 0 : Load(slot) & ~mask;
+    slot.word->store(kept | pixels, std::memory_order_relaxed);
+  }
   uint8_t Get(int x, int y) const {
     return static_cast<uint8_t>(pixels_[WordIndex(x, y)].load(std::memory_order_relaxed) >>
                                 Shift(x));
