@@ -50,9 +50,23 @@ int main(int argc, char** argv) {
       std::puts("kelto " KELTO_VERSION);
       return 0;
     }
-    kelto::Surroundings surroundings = kelto::ReadSurroundings();
-    surroundings.window_built = kelto::PresenterModule::Exists("window");
-    surroundings.terminal_built = kelto::PresenterModule::Exists("terminal");
+    // Only what the choice turns on is looked at: a display asked for needs its module alone,
+    // and a script needs nothing at all.
+    kelto::Surroundings surroundings;
+    if (options.display) {
+      if (*options.display != kelto::DisplayKind::kNone) {
+        const bool built = kelto::PresenterModule::Exists(kelto::NameOf(*options.display));
+        surroundings.window_built = surroundings.terminal_built = built;
+      }
+    } else {
+      surroundings = kelto::ReadSurroundings();
+      if (!surroundings.scripted) {
+        surroundings.window_built =
+            surroundings.graphical_display && kelto::PresenterModule::Exists("window");
+        surroundings.terminal_built =
+            surroundings.controlling_terminal && kelto::PresenterModule::Exists("terminal");
+      }
+    }
     displays = kelto::ChooseDisplays(options, surroundings);
     // Before the screenshot folder is made, so that a refused FILE leaves nothing behind.
     dos_start = kelto::PrepareDosStart(options.file);

@@ -109,11 +109,12 @@ bool Surroundings::Built(DisplayKind kind) const {
 
 Surroundings ReadSurroundings() {
   Surroundings surroundings;
+  surroundings.scripted = CarriesData(0) && CarriesData(1);
+  if (surroundings.scripted) return surroundings;  // nothing else decides then
   surroundings.graphical_display = IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
   const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   surroundings.controlling_terminal = terminal >= 0;
   if (terminal >= 0) close(terminal);
-  surroundings.scripted = CarriesData(0) && CarriesData(1);
   return surroundings;
 }
 

@@ -42,7 +42,7 @@ struct Surroundings {
   bool terminal_built = false;
   bool Built(DisplayKind kind) const;
 };
-// Everything but the modules, which the caller looks for.
+// Everything but the modules, which the caller looks for; a script reads as scripted alone.
 Surroundings ReadSurroundings();
 
 // The presenters to try, in order, until one can be opened: the one asked for, which must be

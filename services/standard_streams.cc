@@ -23,11 +23,17 @@ namespace {
 // Larger output is written at once rather than held.
 constexpr size_t kOutputChunk = 4096;
 
+bool IsRegularFile(int fd) {
+  struct stat status;
+  return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 }  // namespace
 
 ProcessStandardStreams::ProcessStandardStreams(int input_fd, int output_fd)
     : input_fd_(input_fd),
       output_fd_(output_fd),
+      input_is_regular_file_(IsRegularFile(input_fd)),
       input_redirected_(CarriesData(input_fd)),
       output_redirected_(CarriesData(output_fd)),
       interrupt_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
@@ -38,6 +44,7 @@ ProcessStandardStreams::~ProcessStandardStreams() {
 }
 
 void ProcessStandardStreams::InterruptInput() {
+  interrupted_.store(true);
   const uint64_t one = 1;
   if (interrupt_fd_ >= 0) (void)!write(interrupt_fd_, &one, sizeof one);
 }
@@ -45,11 +52,15 @@ void ProcessStandardStreams::InterruptInput() {
 std::optional<uint8_t> ProcessStandardStreams::ReadInputByte() {
   FlushOutput();
   for (;;) {
-    // The wait for input also watches for the end that a signal forces.
-    pollfd watched[2] = {{input_fd_, POLLIN, 0}, {interrupt_fd_, POLLIN, 0}};
-    const int ready = poll(watched, interrupt_fd_ >= 0 ? 2 : 1, -1);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready > 0 && (watched[1].revents & POLLIN) != 0) throw Terminated{};
+    if (interrupted_.load()) throw Terminated{};
+    // The wait for input also watches for the end that a signal forces. A regular file has
+    // its bytes at hand: there is nothing to wait for.
+    if (!input_is_regular_file_) {
+      pollfd watched[2] = {{input_fd_, POLLIN, 0}, {interrupt_fd_, POLLIN, 0}};
+      const int ready = poll(watched, interrupt_fd_ >= 0 ? 2 : 1, -1);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready > 0 && (watched[1].revents & POLLIN) != 0) throw Terminated{};
+    }
     unsigned char byte;
     const ssize_t count = read(input_fd_, &byte, 1);
     if (count == 1) return byte;

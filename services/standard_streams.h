@@ -2,6 +2,7 @@
 // byte by byte when input is redirected, the printed texts and reports written when output is.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -57,10 +58,12 @@ class ProcessStandardStreams final : public StandardStreams {
  private:
   int input_fd_;
   int output_fd_;
+  bool input_is_regular_file_;  // whose reads never wait
   bool input_redirected_;
   bool output_redirected_;
   std::string pending_output_;
   int interrupt_fd_;
+  std::atomic<bool> interrupted_{false};  // InterruptInput was called
   bool output_closed_ = false;
   std::function<void()> output_closed_handler_;
 };

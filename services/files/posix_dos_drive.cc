@@ -33,11 +33,6 @@ bool IsCharacterDevice(mode_t mode) {
   return S_ISCHR(mode) || S_ISFIFO(mode) || S_ISSOCK(mode);
 }
 
-bool IsCharacterDevice(int handle) {
-  struct stat status;
-  return fstat(handle, &status) == 0 && IsCharacterDevice(status.st_mode);
-}
-
 // A host error as DOS would report it. Disk and device failures are critical errors and are
 // raised here, against a character device or the disk as `character_device` tells.
 DosStatus FromErrno(int error, bool character_device = false) {
@@ -104,22 +99,29 @@ std::optional<std::string> DosDeviceFor(std::string_view component) {
   return std::nullopt;
 }
 
+struct FoundEntry {
+  std::string name;
+  bool plain_file = false;  // seen to be a regular file, not a link
+};
+
 // The entry of `directory` that `component` names (see FindEntry). The exact name is tried on
 // its own first, so that an ordinary name costs no listing and no alias is made for it.
-DosResult<std::optional<std::string>> Lookup(const std::string& directory,
-                                             std::string_view component) {
+DosResult<std::optional<FoundEntry>> Lookup(const std::string& directory,
+                                            std::string_view component) {
   std::string_view name = component;
   if (name.size() > 1 && name.back() == '.') name.remove_suffix(1);
   for (const std::string_view exact : {component, name}) {
     struct stat status;
-    if (lstat(Join(directory, exact).c_str(), &status) == 0) return {std::string(exact)};
+    if (lstat(Join(directory, exact).c_str(), &status) == 0) {
+      return {FoundEntry{std::string(exact), S_ISREG(status.st_mode)}};
+    }
     if (errno != ENOENT) return {std::nullopt, FromErrno(errno)};
   }
   const std::optional<std::vector<std::string>> names = ListDirectory(directory);
   if (!names) return {std::nullopt};  // only the exact name could be tried
   std::string found = FindEntry(*names, component);
   if (found.empty()) return {std::nullopt};
-  return {std::move(found)};
+  return {FoundEntry{std::move(found)}};
 }
 
 std::vector<std::string_view> SplitDosPath(std::string_view path) {
@@ -161,7 +163,7 @@ DosResult<PosixDosDrive::HostPath> PosixDosDrive::Resolve(const std::string& dos
     const auto entry = Lookup(directory, component);
     if (!entry.ok()) return {{}, entry.status};
     if (!entry.value) return {{}, {DosErrorCode::kPathNotFound}};
-    directory = Join(directory, *entry.value);
+    directory = Join(directory, entry.value->name);
     struct stat status;
     if (stat(directory.c_str(), &status) != 0) {
       const DosStatus failure = FromErrno(errno);
@@ -177,7 +179,7 @@ DosResult<PosixDosDrive::HostPath> PosixDosDrive::Resolve(const std::string& dos
   if (std::optional<std::string> device = DosDeviceFor(last)) return {{*device, true}};
   const auto entry = Lookup(directory, last);
   if (!entry.ok()) return {{}, entry.status};
-  if (entry.value) return {{Join(directory, *entry.value), true}};
+  if (entry.value) return {{Join(directory, entry.value->name), true, entry.value->plain_file}};
   std::string_view created = last;
   if (created.size() > 1 && created.back() == '.') created.remove_suffix(1);
   return {{Join(directory, created), false}};
@@ -215,23 +217,30 @@ DosResult<int> PosixDosDrive::Open(const std::string& path, Access access) {
   // The file is only ever read. A device is opened for reading alone: write access is refused
   // as for a read-only file, and the open sequence falls through to read-only. So a FIFO
   // reaches its end when its writers are gone, and no device sees a writer it has no use for.
+  // A plain file that the lookup has just seen needs no second look.
   struct stat target;
-  if (access != Access::kReadOnly && stat(resolved.value.path.c_str(), &target) == 0 &&
-      IsCharacterDevice(target.st_mode)) {
+  if (access != Access::kReadOnly && !resolved.value.plain_file &&
+      stat(resolved.value.path.c_str(), &target) == 0 && IsCharacterDevice(target.st_mode)) {
     return {-1, {DosErrorCode::kAccessDenied}};
   }
   // Not blocking for a FIFO without a writer or a line without carrier. A device stays
-  // non-blocking: its reads wait in poll(), where the end of the program can reach them.
+  // non-blocking: its reads wait in poll(), where the end of the program can reach them. A
+  // regular file never blocks, so the flag means nothing to it and is left on.
   const int flags = static_cast<int>(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   const int handle = open(resolved.value.path.c_str(), flags);
   if (handle < 0) return {-1, FromErrno(errno)};
   struct stat status;
   const bool usable = fstat(handle, &status) == 0 && !S_ISDIR(status.st_mode);
-  if (!usable || (!IsCharacterDevice(status.st_mode) &&
-                  fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK) != 0)) {
+  // What the lookup saw may have been replaced since: the open handle is what counts.
+  const bool device_refused =
+      usable && access != Access::kReadOnly && IsCharacterDevice(status.st_mode);
+  if (!usable || device_refused ||
+      (!S_ISREG(status.st_mode) && !IsCharacterDevice(status.st_mode) &&
+       fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK) != 0)) {
     close(handle);
     return {-1, {DosErrorCode::kAccessDenied}};
   }
+  opened_kinds_[handle] = status.st_mode & S_IFMT;
   return {handle};
 }
 
@@ -247,8 +256,19 @@ DosStatus PosixDosDrive::CreateEmpty(const std::string& path) {
   return {};
 }
 
+std::optional<mode_t> PosixDosDrive::KindOf(int handle) const {
+  if (const auto opened = opened_kinds_.find(handle); opened != opened_kinds_.end()) {
+    return opened->second;
+  }
+  struct stat status;
+  if (fstat(handle, &status) != 0) return std::nullopt;
+  return status.st_mode & S_IFMT;
+}
+
 DosStatus PosixDosDrive::Close(int handle) {
-  const bool character_device = IsCharacterDevice(handle);
+  const std::optional<mode_t> kind = KindOf(handle);
+  const bool character_device = kind && IsCharacterDevice(*kind);
+  opened_kinds_.erase(handle);
   RestoreTerminal(handle);
   // After EINTR the descriptor is closed all the same on Linux.
   if (close(handle) != 0 && errno != EINTR) return FromErrno(errno, character_device);
@@ -256,13 +276,12 @@ DosStatus PosixDosDrive::Close(int handle) {
 }
 
 DosResult<DeviceInformation> PosixDosDrive::GetDeviceInformation(int handle) {
-  struct stat status;
-  if (fstat(handle, &status) != 0) return {{}, FromErrno(errno)};
+  const std::optional<mode_t> kind = KindOf(handle);
+  if (!kind) return {{}, FromErrno(errno)};
   DeviceInformation information;
-  information.character_device = IsCharacterDevice(status.st_mode);
+  information.character_device = IsCharacterDevice(*kind);
   // A terminal is the console: keys in, text out. Only a character special file can be one.
-  information.console_input = information.console_output =
-      S_ISCHR(status.st_mode) && isatty(handle) == 1;
+  information.console_input = information.console_output = S_ISCHR(*kind) && isatty(handle) == 1;
   return {information};
 }
 
@@ -299,7 +318,10 @@ DosResult<size_t> PosixDosDrive::Read(int handle, std::span<char> bytes) {
   // needs no look at the handle's kind.
   std::optional<bool> device;
   const auto character_device = [&] {
-    if (!device) device = IsCharacterDevice(handle);
+    if (!device) {
+      const std::optional<mode_t> kind = KindOf(handle);
+      device = kind && IsCharacterDevice(*kind);
+    }
     return *device;
   };
   size_t filled = 0;

@@ -8,6 +8,7 @@
 // terminal switched to raw mode is set back when its handle is closed.
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <map>
@@ -56,6 +57,7 @@ class PosixDosDrive final : public DosDrive {
   struct HostPath {
     std::string path;
     bool exists = false;
+    bool plain_file = false;  // known to be a regular file itself, not through a link
   };
   DosResult<HostPath> Resolve(const std::string& dos_path) const;
   // The working directory as it was given, or as the host tells it at the first need.
@@ -63,6 +65,11 @@ class PosixDosDrive final : public DosDrive {
   void RestoreTerminal(int handle);
 
   std::map<int, termios> saved_terminals_;  // by handle: the settings found before raw mode
+  // By handle, for the handles this drive opened: the file type, which an open descriptor
+  // keeps for its whole life, so that it is asked of the host once.
+  std::map<int, mode_t> opened_kinds_;
+  // The file type of a handle, from the open or from the host.
+  std::optional<mode_t> KindOf(int handle) const;
   int ending_descriptor_ = -1;
   mutable std::optional<WorkingDirectory> working_;
   mutable bool working_read_ = false;
