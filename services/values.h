@@ -41,6 +41,15 @@ inline Int16 CodeOfFirst(const CountedString& text) {
   return Int16(static_cast<int16_t>(CodeAt(text, 0)));
 }
 
+// The code of the one character at a 1-based position, CodeOfFirst(Substring(text, start, 1))
+// without the string between: a start below 1 or past the end is error 5.
+inline Int16 CodeAtPosition(const CountedString& text, Int16 start) {
+  if (start < 1 || static_cast<size_t>(start.value()) > text.size()) {
+    Raise(ErrorNumber::kIllegalFunctionCall);
+  }
+  return Int16(static_cast<int16_t>(CodeAt(text, static_cast<size_t>(start.value()) - 1)));
+}
+
 // The remainder of a 32-bit division, with the sign of the dividend; a zero divisor is
 // error 11.
 inline int32_t LongRemainder(int32_t dividend, int32_t divisor) {

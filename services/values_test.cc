@@ -38,6 +38,20 @@ TEST(CodeOfFirst, IsUnsignedAndRefusesTheEmptyString) {
   EXPECT_EQ(ErrorOf([] { CodeOfFirst(""); }), 5);
 }
 
+TEST(CodeAtPosition, IsTheCodeOfTheOneCharacterSubstring) {
+  const CountedString text("a\xff\0", 3);
+  for (const int16_t start : {-1, 0, 1, 2, 3, 4}) {
+    const auto apart = [&] { return CodeOfFirst(Substring(text, start, 1)).value(); };
+    const auto at_once = [&] { return CodeAtPosition(text, start).value(); };
+    if (start >= 1 && start <= 3) {
+      EXPECT_EQ(at_once(), apart()) << start;
+    } else {
+      EXPECT_EQ(ErrorOf(at_once), 5) << start;
+      EXPECT_EQ(ErrorOf(apart), 5) << start;
+    }
+  }
+}
+
 TEST(BoundedArray, IndexOutsideTheBoundsIsError9) {
   BoundedArray<float, 573> values;
   values[572] = 1.0f;

@@ -28,10 +28,11 @@ void BlockLoader(Services& services, ViewerState& state) {
   services.CloseAllFiles({});
 
   services.StatementCheck(location::kLoaderFillLoop);
+  const FloatingPoint& arithmetic = services.Arithmetic();  // chosen once, at the start
   for (state.fill_index = 1; state.fill_index <= kBlockSize; ++state.fill_index) {
     services.StatementCheck(location::kLoaderFillPass);
-    const Int16 code = CodeOfFirst(Substring(state.block_buffer, state.fill_index, 1));
-    state.cell_values[state.fill_index] = services.Arithmetic().FromInteger(code);
+    const Int16 code = CodeAtPosition(state.block_buffer, state.fill_index);
+    state.cell_values[state.fill_index] = arithmetic.FromInteger(code);
   }
 }
 
