@@ -174,6 +174,24 @@ TEST_F(LongNamesTest, WorkingDirectoryCountsInItsDosForm) {
   EXPECT_EQ(Listing(), before) << "nothing is created";
 }
 
+// A name of the working directory that another entry beside it takes in a lookup ("Work"
+// sorts before "work") still leads to the working directory itself.
+TEST_F(LongNamesTest, WorkingDirectoryIsReachedBesideANameDifferingInCase) {
+  Write("Work/standard.nam", "");
+  Write("Work/data.bin", DistinctBlock(1));
+  Write("work/standard.nam", "");
+  Write("work/data.bin", DistinctBlock(2));
+  const std::set<fs::path> before = Listing();
+  for (const std::string& typed :
+       {std::string("data.bin"), "C:" + FolderForm() + "\\WORK\\DATA.BIN"}) {
+    SCOPED_TRACE(typed);
+    const ProgramResult result = View("work", NameAndKeys(typed, 0));
+    EXPECT_EQ(result.output, kStartLine + Prompted(typed) + Pages(1));
+    EXPECT_EQ(FirstPageShown(), FirstBlockShown(DistinctBlock(2)));
+    EXPECT_EQ(Listing(), before) << "nothing is created";
+  }
+}
+
 TEST_F(LongNamesTest, FileArgumentIsTypedAtThePrompt) {
   const fs::path inside = Write("work/sub dir/some long name.bin", DistinctBlock(1));
   const fs::path outside = Write("data/outside data.dat", DistinctBlock(2));

@@ -23,7 +23,12 @@ std::optional<std::vector<std::string>> ListDirectory(const std::string& directo
   return names;
 }
 
-std::string DosFormOf(const std::string& host_path) {
+namespace {
+
+// A directory is listed only for a name that needs the other names beside it: an alias
+// always does; a valid name does only where `list_for_valid_names` asks for the name through
+// which a lookup reaches it.
+std::string DosFormOf(const std::string& host_path, bool list_for_valid_names) {
   std::string form;
   std::string directory = "/";
   size_t start = 0;
@@ -32,10 +37,14 @@ std::string DosFormOf(const std::string& host_path) {
     if (end == std::string::npos) end = host_path.size();
     if (end > start) {
       const std::string entry = host_path.substr(start, end - start);
-      const std::vector<std::string> names =
-          ListDirectory(directory).value_or(std::vector<std::string>{entry});
       if (!form.empty()) form += '\\';
-      form += ShortNameOf(names, entry);
+      if (!list_for_valid_names && IsValidDosName(entry)) {
+        for (const char c : entry) form += c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+      } else {
+        const std::vector<std::string> names =
+            ListDirectory(directory).value_or(std::vector<std::string>{entry});
+        form += ShortNameOf(names, entry);
+      }
       if (directory.back() != '/') directory += '/';
       directory += entry;
     }
@@ -44,11 +53,20 @@ std::string DosFormOf(const std::string& host_path) {
   return form;
 }
 
+}  // namespace
+
+std::string DosFormOf(const std::string& host_path) {
+  return DosFormOf(host_path, true);
+}
+
 std::optional<WorkingDirectory> ReadWorkingDirectory() {
   std::array<char, PATH_MAX> buffer;
   if (getcwd(buffer.data(), buffer.size()) == nullptr || buffer[0] != '/') return std::nullopt;
   WorkingDirectory working{buffer.data(), ""};
-  working.dos_form = DosFormOf(working.host_path);
+  // The drive reaches the current directory from the working directory itself, never through
+  // a lookup: its form has only to name it, by its aliases and its valid names in upper case.
+  // So the directories of a path of valid names need not be listed at every start.
+  working.dos_form = DosFormOf(working.host_path, false);
   return working;
 }
 

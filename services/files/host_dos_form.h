@@ -29,7 +29,9 @@ std::optional<std::vector<std::string>> ListDirectory(const std::string& directo
 // it held that entry alone.
 std::string DosFormOf(const std::string& host_path);
 
-// The process's working directory; nothing when the host cannot tell it.
+// The process's working directory; nothing when the host cannot tell it. Its DOS form gives
+// every valid name in upper case, even where another entry differing only in case would take
+// that form in a lookup.
 std::optional<WorkingDirectory> ReadWorkingDirectory();
 
 }  // namespace kelto
