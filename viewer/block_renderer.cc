@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
 #include "viewer/code_locations.h"
 
@@ -78,10 +80,19 @@ void DrawByte(Services& services, ViewerState& state) {
 // A whole number from 0 to 2^24 - 1, as the loader makes every value (not -0, whose halves
 // stay -0): its conversion, remainder, difference and halving are all exact in single
 // precision, so they can fail nowhere and any correctly rounded arithmetic gives them bit for
-// bit as integer arithmetic does.
-bool IsSmallWholeNumber(float value) {
-  if (!(value >= 0.0f && value < 16777216.0f) || std::signbit(value)) return false;
-  return static_cast<float>(static_cast<int32_t>(value)) == value;
+// bit as integer arithmetic does. Read from the bits, so that a byte's first step does not wait
+// on two conversions.
+std::optional<int32_t> SmallWholeNumber(float value) {
+  const uint32_t bits = std::bit_cast<uint32_t>(value);
+  if (bits == 0) return 0;
+  const uint32_t exponent = bits >> 23;  // with the sign bit: a negative number is refused
+  constexpr uint32_t kOne = 127;         // the exponent of 1.0
+  constexpr uint32_t kFractionBits = 23;
+  if (exponent < kOne || exponent > kOne + kFractionBits) return std::nullopt;
+  const uint32_t shift = kOne + kFractionBits - exponent;  // the fraction bits below the point
+  const uint32_t significand = (bits & ((1u << kFractionBits) - 1)) | (1u << kFractionBits);
+  if ((significand & ((1u << shift) - 1)) != 0) return std::nullopt;
+  return static_cast<int32_t>(significand >> shift);
 }
 
 constexpr int kBitsPerByte = kByteWidth.value() / kBitCellWidth.value();
@@ -98,11 +109,10 @@ constexpr int kChecksPerCell = kChecksBeforeCell + kCellWrites + kChecksAfterCel
 // While nothing is pending the whole byte goes to the quiet path at once, which asks for a
 // request at each of its checks. Where one has come, the steps go on one by one from the check
 // that saw it, with the variables as the steps before it left them.
-void DrawWholeNumberByte(Services& services, ViewerState& state) {
+void DrawWholeNumberByte(Services& services, ViewerState& state, int32_t start) {
   const auto check = [&services](CodeLocation where) {
     if (!services.NothingPending()) services.StatementCheck(where);
   };
-  const int32_t start = static_cast<int32_t>(state.cell_values[state.byte_index]);
   int passed = 0;  // of the byte's checks, those the quiet path has made
   if (services.NothingPending()) {
     std::array<Int16, kBitsPerByte> colours;
@@ -156,8 +166,9 @@ void BlockRenderer(Services& services, ViewerState& state) {
   services.StatementCheck(location::kRendererByteLoop);
   for (state.byte_index = 1; state.byte_index <= kBlockSize; ++state.byte_index) {
     services.StatementCheck(location::kRendererBitLoop);
-    if (IsSmallWholeNumber(state.cell_values[state.byte_index])) {
-      DrawWholeNumberByte(services, state);
+    if (const std::optional<int32_t> whole =
+            SmallWholeNumber(state.cell_values[state.byte_index])) {
+      DrawWholeNumberByte(services, state, *whole);
     } else {
       DrawByte(services, state);
     }
