@@ -49,8 +49,8 @@ struct QuietLanes {
   template <int kColumns, int kRows>
   [[gnu::always_inline]] inline int SetPixelBlock(int32_t x, int32_t y, Int16 colour,
                                                   const CodeLocation* steps) const;
-  template <int kCells, int kColumns, int kRows, int kChecksBefore, int kChecksAfter>
-  [[gnu::always_inline]] inline int SetPixelCells(int32_t right_x, int32_t y,
+  template <CellRowShape kShape>
+  [[gnu::always_inline]] inline int SetPixelCells(int32_t left_x, int32_t y,
                                                   const Int16* colours) const;
 
   CodeLocation* step = nullptr;  // the error state's record of the step now running
@@ -95,18 +95,17 @@ class Services {
     return lanes_.SetPixelBlock<kColumns, kRows>(x, y, colour, steps);
   }
 
-  // The quiet path of a row of kCells blocks like SetPixelBlockQuietly's, each in its own
-  // colour, drawn one block after another from the right: block i at (right_x - i * kColumns,
-  // y) in colours[i]. Each write is preceded by its own check, and each block by kChecksBefore
-  // and followed by kChecksAfter checks of steps that can raise no error; none records its
-  // step. Returns how many of those checks found nothing to take: exactly the writes before the
-  // one that found a request are drawn, and the caller makes that check and goes on from it.
-  // None at all where the row is not wholly on a graphics canvas.
-  template <int kCells, int kColumns, int kRows, int kChecksBefore, int kChecksAfter>
-  [[gnu::always_inline]] int SetPixelCellsQuietly(int32_t right_x, int32_t y,
-                                                  const Int16* colours) {
-    return lanes_.SetPixelCells<kCells, kColumns, kRows, kChecksBefore, kChecksAfter>(right_x, y,
-                                                                                      colours);
+  // The quiet path of a row of blocks like SetPixelBlockQuietly's, each in its own colour,
+  // in groups from the left and within a group from the right (see DrawCellRow): group g's
+  // block i at (left_x + (g * cells + cells - 1 - i) * columns, y) in colours[g * cells + i].
+  // Each write is preceded by its own check, and each block and each group by the shape's
+  // checks before and followed by its checks after, of steps that can raise no error; none
+  // records its step. Returns how many of those checks found nothing to take: exactly the
+  // writes before the one that found a request are drawn, and the caller makes that check and
+  // goes on from it. None at all where the row is not wholly on a graphics canvas.
+  template <CellRowShape kShape>
+  [[gnu::always_inline]] int SetPixelCellsQuietly(int32_t left_x, int32_t y, const Int16* colours) {
+    return lanes_.SetPixelCells<kShape>(left_x, y, colours);
   }
 
   // Files. The mode word's low byte is the mode code (1 input, 32 binary); record length -1
@@ -205,16 +204,16 @@ int QuietLanes::SetPixelBlock(int32_t x, int32_t y, Int16 colour, const CodeLoca
   return write;
 }
 
-template <int kCells, int kColumns, int kRows, int kChecksBefore, int kChecksAfter>
-int QuietLanes::SetPixelCells(int32_t right_x, int32_t y, const Int16* colours) const {
+template <CellRowShape kShape>
+int QuietLanes::SetPixelCells(int32_t left_x, int32_t y, const Int16* colours) const {
   if (step == nullptr || display == nullptr || display->mode == kTextMode) return 0;
-  if (right_x < (kCells - 1) * kColumns || right_x > kCanvasWidth - kColumns || y < 0 ||
-      y > kCanvasHeight - kRows) {
+  if (left_x < 0 || left_x > kCanvasWidth - kShape.width() || y < 0 ||
+      y > kCanvasHeight - kShape.rows) {
     return 0;
   }
   const std::atomic<uint8_t>* const flag = pending;
-  return DrawCellRow<kCells, kColumns, kRows, kChecksBefore, kChecksAfter>(
-      *display, right_x, y, colours, [flag] { return flag->load(std::memory_order_relaxed) != 0; });
+  return DrawCellRow<kShape>(*display, left_x, y, colours,
+                             [flag] { return flag->load(std::memory_order_relaxed) != 0; });
 }
 
 }  // namespace kelto

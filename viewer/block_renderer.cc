@@ -96,43 +96,74 @@ std::optional<int32_t> SmallWholeNumber(float value) {
 }
 
 constexpr int kBitsPerByte = kByteWidth.value() / kBitCellWidth.value();
-// The checks of one cell: its bit value and colour, its pixel writes, its halving.
-constexpr int kChecksBeforeCell = 2;
-constexpr int kChecksAfterCell = 1;
-constexpr int kChecksPerCell = kChecksBeforeCell + kCellWrites + kChecksAfterCell;
+constexpr int kBytesPerLine = 11;
+
+// A byte's cells and their checks: before each cell its bit value and colour, then its pixel
+// writes, after it its halving; before the byte its bit loop, after it the advance and the
+// wrap. A line is eleven such bytes side by side.
+constexpr CellRowShape kByteShape{.cells = kBitsPerByte,
+                                  .columns = kBitCellWidth.value(),
+                                  .rows = kBitCellHeight.value(),
+                                  .checks_before = 2,
+                                  .checks_after = 1};
+constexpr CellRowShape kLineShape{.groups = kBytesPerLine,
+                                  .cells = kBitsPerByte,
+                                  .columns = kBitCellWidth.value(),
+                                  .rows = kBitCellHeight.value(),
+                                  .group_checks_before = 1,
+                                  .group_checks_after = 2,
+                                  .checks_before = 2,
+                                  .checks_after = 1};
+constexpr int kChecksPerCell = kByteShape.checks_per_cell();
+constexpr int kCellChecks = kByteShape.checks();  // of a byte's cells
+constexpr int kAdvanceCheck = 1 + kCellChecks;    // of a byte's checks, counted from its bit loop
+static_assert(kLineShape.checks_per_group() == kAdvanceCheck + 2);
+// A line's last byte is the one whose advance wraps.
+static_assert(kLeftMargin.value() + (kBytesPerLine - 1) * kByteWidth.value() <= kLastPenX.value() &&
+              kLeftMargin.value() + kBytesPerLine * kByteWidth.value() > kLastPenX.value());
+
+// Asks the quiet path to make a byte's checks from this many on, where it has none made yet.
+constexpr int kNoneMade = -1;
+
+Int16 ColourOf(int32_t bit) {
+  return bit == 0 ? kZeroBitColour : kOneBitColour;
+}
+
+// A byte whose first `cells` cells are whole: the loop's variables as its last pass left them.
+void LeaveCellsDrawn(ViewerState& state, int32_t start, int cells) {
+  const int32_t last_bit = (start >> (cells - 1)) & 1;
+  state.bit_value = static_cast<int16_t>(last_bit);
+  state.cell_colour = ColourOf(last_bit);
+  state.cell_values[state.byte_index] = static_cast<float>(start >> cells);
+}
 
 // The same steps as DrawByte for a small whole number, in integers: the value's halvings no
 // longer wait on floating-point latency, and each step still stores what it computes. None of
 // these steps can raise an error, so a check records its step only when it has a request to
 // take; the pixel writes and the next step after the byte record theirs.
 //
-// While nothing is pending the whole byte goes to the quiet path at once, which asks for a
-// request at each of its checks. Where one has come, the steps go on one by one from the check
-// that saw it, with the variables as the steps before it left them.
-void DrawWholeNumberByte(Services& services, ViewerState& state, int32_t start) {
+// `passed` of the byte's cell checks were made by a quiet path; with none made yet, and
+// nothing pending, the whole byte goes to the quiet path at once, which asks for a request at
+// each of its checks. Where one has come, the steps go on one by one from the check that saw
+// it, with the variables as the steps before it left them.
+void DrawWholeNumberByte(Services& services, ViewerState& state, int32_t start, int passed) {
   const auto check = [&services](CodeLocation where) {
     if (!services.NothingPending()) services.StatementCheck(where);
   };
-  int passed = 0;  // of the byte's checks, those the quiet path has made
-  if (services.NothingPending()) {
-    std::array<Int16, kBitsPerByte> colours;
-    for (int bit = 0; bit < kBitsPerByte; ++bit) {
-      colours[static_cast<size_t>(bit)] =
-          ((start >> bit) & 1) == 0 ? kZeroBitColour : kOneBitColour;
+  if (passed == kNoneMade) {
+    passed = 0;
+    if (services.NothingPending()) {
+      std::array<Int16, kBitsPerByte> colours;
+      for (int bit = 0; bit < kBitsPerByte; ++bit) {
+        colours[static_cast<size_t>(bit)] = ColourOf((start >> bit) & 1);
+      }
+      passed = services.SetPixelCellsQuietly<kByteShape>(
+          int32_t{state.pen_x.value()} + kBitCellWidth.value(), state.pen_y.value(),
+          colours.data());
     }
-    passed =
-        services.SetPixelCellsQuietly<kBitsPerByte, kBitCellWidth.value(), kBitCellHeight.value(),
-                                      kChecksBeforeCell, kChecksAfterCell>(
-            int32_t{state.pen_x.value()} + kByteWidth.value(), state.pen_y.value(), colours.data());
   }
   const int first_cell = passed / kChecksPerCell;
-  if (first_cell > 0) {
-    // Every cell before it made whole: the loop's variables as its last pass left them.
-    const int32_t last_bit = (start >> (first_cell - 1)) & 1;
-    state.bit_value = static_cast<int16_t>(last_bit);
-    state.cell_colour = last_bit == 0 ? kZeroBitColour : kOneBitColour;
-    state.cell_values[state.byte_index] = static_cast<float>(start >> first_cell);
-  }
+  if (first_cell > 0) LeaveCellsDrawn(state, start, first_cell);
   int32_t whole = start >> first_cell;  // the halvings of whole numbers from 0 up
   int from = passed % kChecksPerCell;   // the first check of this cell still to make
   for (state.bit_offset =
@@ -143,14 +174,75 @@ void DrawWholeNumberByte(Services& services, ViewerState& state, int32_t start) 
     state.bit_value = static_cast<int16_t>(bit);
 
     if (from <= 1) check(location::kRendererColour);
-    state.cell_colour = bit == 0 ? kZeroBitColour : kOneBitColour;
+    state.cell_colour = ColourOf(bit);
 
-    DrawCell(services, state, std::max(from - kChecksBeforeCell, 0));
+    DrawCell(services, state, std::max(from - kByteShape.checks_before, 0));
 
     check(location::kRendererHalve);
     whole = (whole - bit) / 2;
     state.cell_values[state.byte_index] = static_cast<float>(whole);
   }
+}
+
+// Steps 3.2 and 3.3: the pen to the next byte, and to the next line after the last of one.
+void AdvancePen(ViewerState& state) {
+  state.pen_x += kByteWidth;
+  if (state.pen_x > kLastPenX) {
+    state.pen_x = kLeftMargin;
+    if (state.byte_index > kFirstAdvancingByte) state.pen_y += kBitCellHeight;
+  }
+}
+
+// One pass of the byte loop from its check `from` on (0 is the bit loop's, kAdvanceCheck the
+// advance's): the checks before it were made by a quiet path, which drew what they allow.
+void DrawByteFrom(Services& services, ViewerState& state, int from) {
+  if (from == 0) services.StatementCheck(location::kRendererBitLoop);
+  if (const std::optional<int32_t> whole = SmallWholeNumber(state.cell_values[state.byte_index])) {
+    DrawWholeNumberByte(services, state, *whole,
+                        from == 0 ? kNoneMade : std::min(from - 1, kCellChecks));
+  } else {
+    DrawByte(services, state);  // the quiet paths take only whole numbers
+  }
+
+  if (from <= kAdvanceCheck) services.StatementCheck(location::kRendererAdvance);
+  state.pen_x += kByteWidth;
+
+  services.StatementCheck(location::kRendererWrap);
+  if (state.pen_x > kLastPenX) {
+    state.pen_x = kLeftMargin;
+    if (state.byte_index > kFirstAdvancingByte) state.pen_y += kBitCellHeight;
+  }
+}
+
+// At the start of a line with nothing pending, the line's bytes go to the quiet path together,
+// when they are all small whole numbers. Returns how many of their checks it made: the bytes
+// it made whole are passed, and the loop goes on from the check that saw a request.
+int DrawLineQuietly(Services& services, ViewerState& state) {
+  if (state.pen_x != kLeftMargin || state.byte_index.value() + kBytesPerLine - 1 > kBlockSize ||
+      !services.NothingPending()) {
+    return 0;
+  }
+  std::array<int32_t, kBytesPerLine> starts;
+  std::array<Int16, kBytesPerLine * kBitsPerByte> colours;
+  for (int byte = 0; byte < kBytesPerLine; ++byte) {
+    const std::optional<int32_t> whole =
+        SmallWholeNumber(state.cell_values[state.byte_index + static_cast<int16_t>(byte)]);
+    if (!whole) return 0;
+    starts[static_cast<size_t>(byte)] = *whole;
+    for (int bit = 0; bit < kBitsPerByte; ++bit) {
+      colours[static_cast<size_t>(byte * kBitsPerByte + bit)] = ColourOf((*whole >> bit) & 1);
+    }
+  }
+  const int passed = services.SetPixelCellsQuietly<kLineShape>(
+      int32_t{state.pen_x.value()} + kBitCellWidth.value(), state.pen_y.value(), colours.data());
+  const int whole_bytes = passed / kLineShape.checks_per_group();
+  for (int byte = 0; byte < whole_bytes; ++byte) {
+    state.bit_offset = 0;  // where the bit loop ends
+    LeaveCellsDrawn(state, starts[static_cast<size_t>(byte)], kBitsPerByte);
+    AdvancePen(state);
+    ++state.byte_index;
+  }
+  return passed;
 }
 
 }  // namespace
@@ -164,23 +256,12 @@ void BlockRenderer(Services& services, ViewerState& state) {
   state.pen_y = kTopRow;
 
   services.StatementCheck(location::kRendererByteLoop);
-  for (state.byte_index = 1; state.byte_index <= kBlockSize; ++state.byte_index) {
-    services.StatementCheck(location::kRendererBitLoop);
-    if (const std::optional<int32_t> whole =
-            SmallWholeNumber(state.cell_values[state.byte_index])) {
-      DrawWholeNumberByte(services, state, *whole);
-    } else {
-      DrawByte(services, state);
-    }
-
-    services.StatementCheck(location::kRendererAdvance);
-    state.pen_x += kByteWidth;
-
-    services.StatementCheck(location::kRendererWrap);
-    if (state.pen_x > kLastPenX) {
-      state.pen_x = kLeftMargin;
-      if (state.byte_index > kFirstAdvancingByte) state.pen_y += kBitCellHeight;
-    }
+  state.byte_index = 1;
+  while (state.byte_index <= kBlockSize) {
+    const int passed = DrawLineQuietly(services, state);
+    if (passed == kLineShape.checks()) continue;  // the line is whole
+    DrawByteFrom(services, state, passed % kLineShape.checks_per_group());
+    ++state.byte_index;
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <utility>
@@ -37,16 +38,41 @@ inline bool SetPixelQuietly(DisplayState& state, Int16 x, Int16 y, Int16 colour)
   return !DrawPixel(state, x, y, colour) || state.changed.load(std::memory_order_relaxed);
 }
 
-// A row of kCells blocks of kColumns × kRows pixels, drawn one block after another from the
-// right: block i at (right_x - i * kColumns, y) in colours[i], each block column by column from
-// its left and each column from the top. `pending()` is asked before every write, and
-// kChecksBefore and kChecksAfter times more before and after each block, for the steps that
-// stand there. Returns how many times it answered false: exactly the writes before the first
-// true are drawn, so the caller goes on from there. The caller has refused the text mode and
-// put every block on the canvas.
-//
-// The stores wait until every answer is in: a presenter sees the row appear at once, as it
-// could have seen it between two of its reads, and the row's words are stored once each.
+// A row of blocks of the same size, drawn in groups from left to right and within a group
+// one block after another from the right, with the checks that stand before and after each
+// block and each group.
+struct CellRowShape {
+  int groups = 1;
+  int cells = 1;  // blocks a group
+  int columns = 1;
+  int rows = 1;
+  int group_checks_before = 0;
+  int group_checks_after = 0;
+  int checks_before = 0;  // a block's
+  int checks_after = 0;
+
+  constexpr int writes() const { return columns * rows; }  // a block's
+  constexpr int checks_per_cell() const { return checks_before + writes() + checks_after; }
+  constexpr int checks_per_group() const {
+    return group_checks_before + cells * checks_per_cell() + group_checks_after;
+  }
+  constexpr int checks() const { return groups * checks_per_group(); }
+  constexpr int group_width() const { return cells * columns; }
+  constexpr int width() const { return groups * group_width(); }
+  // The writes made before check `passed`, in drawing order.
+  constexpr int WritesBefore(int passed) const {
+    const int group = passed / checks_per_group();
+    const int in_cells = passed % checks_per_group() - group_checks_before;
+    if (in_cells < 0) return group * cells * writes();
+    if (in_cells >= cells * checks_per_cell()) return (group + 1) * cells * writes();
+    const int cell = in_cells / checks_per_cell();
+    const int within = in_cells % checks_per_cell() - checks_before;
+    return (group * cells + cell) * writes() + (within < 0          ? 0
+                                                : within > writes() ? writes()
+                                                                    : within);
+  }
+};
+
 namespace pixel_write_detail {
 
 // Asks `pending` once for each index, stopping at the first true; how many answered false. One
@@ -64,7 +90,7 @@ template <int kWords>
 [[gnu::always_inline]] inline void ShiftWordsUp(const uint64_t (&from)[kWords],
                                                 uint64_t (&to)[kWords + 1], int shift) {
   uint64_t below = 0;  // the previous word's bytes that move into this one
-#pragma GCC unroll 16
+#pragma GCC unroll 64
   for (int w = 0; w < kWords; ++w) {
     to[w] = (from[w] << shift) | below;
     below = (from[w] >> 1) >> (63 - shift);  // from[w] >> (64 - shift), and 0 for no shift
@@ -72,61 +98,102 @@ template <int kWords>
   to[kWords] = below;
 }
 
+// The blocks' colours into the words of the row, as though it began a word: block `kPlace`
+// from the left, of its group's blocks drawn from the right, each of its pixels a byte.
+template <CellRowShape kShape, int kPlace, int kWords>
+[[gnu::always_inline]] inline void PlaceCell(const uint8_t* drawn, uint64_t (&words)[kWords]) {
+  constexpr int kCell =
+      kPlace / kShape.cells * kShape.cells + kShape.cells - 1 - kPlace % kShape.cells;
+  uint64_t run = 0;  // the block's columns, from the low byte
+  for (int column = 0; column < kShape.columns; ++column) run = run << 8 | drawn[kCell];
+  constexpr int kFirst = kPlace * kShape.columns;
+  constexpr int kShift = kFirst % Canvas::kPixelsPerWord * 8;
+  words[kFirst / Canvas::kPixelsPerWord] |= run << kShift;
+  if constexpr (kShift + 8 * kShape.columns > 64) {
+    words[kFirst / Canvas::kPixelsPerWord + 1] |= run >> (64 - kShift);
+  }
+}
+
+template <CellRowShape kShape, int kWords, int... kPlace>
+[[gnu::always_inline]] inline void PlaceCells(const uint8_t* drawn, uint64_t (&words)[kWords],
+                                              std::integer_sequence<int, kPlace...>) {
+  (PlaceCell<kShape, kPlace>(drawn, words), ...);
+}
+
+// Which bytes of those words the row covers.
+template <CellRowShape kShape, int kWords>
+constexpr std::array<uint64_t, kWords> RowMask() {
+  std::array<uint64_t, kWords> mask{};
+  for (int j = 0; j < kShape.width(); ++j) {
+    mask[static_cast<size_t>(j / Canvas::kPixelsPerWord)] |= uint64_t{0xFF}
+                                                             << (j % Canvas::kPixelsPerWord * 8);
+  }
+  return mask;
+}
+
 }  // namespace pixel_write_detail
 
-template <int kCells, int kColumns, int kRows, int kChecksBefore, int kChecksAfter,
-          typename Pending>
-[[gnu::always_inline]] inline int DrawCellRow(DisplayState& state, int right_x, int y,
+// The row of kShape from (left_x, y): group g's block i at (left_x + (g * cells + cells - 1 -
+// i) * columns, y) in colours[g * cells + i], each block column by column from its left and
+// each column from the top. `pending()` is asked before every write, and as many times more
+// around each block and group as the shape has checks there. Returns how many times it
+// answered false: exactly the writes before the first true are drawn, so the caller goes on
+// from there. The caller has refused the text mode and put every block on the canvas.
+//
+// The stores wait until every answer is in: a presenter sees the row appear at once, as it
+// could have seen it between two of its reads, and the row's words are stored once each.
+template <CellRowShape kShape, typename Pending>
+[[gnu::always_inline]] inline int DrawCellRow(DisplayState& state, int left_x, int y,
                                               const Int16* colours, Pending pending) {
-  constexpr int kWrites = kColumns * kRows;
-  constexpr int kChecksPerCell = kChecksBefore + kWrites + kChecksAfter;
-  constexpr int kChecks = kCells * kChecksPerCell;
-  const int passed =
-      pixel_write_detail::CountQuietChecks(pending, std::make_integer_sequence<int, kChecks>{});
+  constexpr int kCells = kShape.groups * kShape.cells;
+  int passed = 0;
+  for (int group = 0; group < kShape.groups; ++group) {
+    const int group_passed = pixel_write_detail::CountQuietChecks(
+        pending, std::make_integer_sequence<int, kShape.checks_per_group()>{});
+    passed += group_passed;
+    if (group_passed < kShape.checks_per_group()) break;
+  }
   uint8_t drawn[kCells];
   for (int i = 0; i < kCells; ++i) drawn[i] = DrawnColour(state, colours[i]);
-  if (passed < kChecks) {
-    const int within = std::clamp(passed % kChecksPerCell - kChecksBefore, 0, kWrites);
-    const int writes = passed / kChecksPerCell * kWrites + within;
+  if (passed < kShape.checks()) {
+    const int writes = kShape.WritesBefore(passed);
     for (int write = 0; write < writes; ++write) {
-      const int cell = write / kWrites;
-      const int column = write % kWrites / kRows;
-      state.canvas.Set(right_x - cell * kColumns + column, y + write % kRows, drawn[cell]);
+      const int cell = write / kShape.writes();  // counted over the groups
+      const int within = write % kShape.writes();
+      const int place = cell / kShape.cells * kShape.cells + kShape.cells - 1 - cell % kShape.cells;
+      state.canvas.Set(left_x + place * kShape.columns + within / kShape.rows,
+                       y + within % kShape.rows, drawn[cell]);
     }
     if (writes > 0) state.MarkChanged();
     return passed;
   }
   // The row as whole words, first as though it began a word, then moved to where it begins.
   constexpr int kPerWord = Canvas::kPixelsPerWord;
-  constexpr int kWidth = kCells * kColumns;
-  constexpr int kWords = (kWidth + kPerWord - 1) / kPerWord;
+  constexpr int kWords = (kShape.width() + kPerWord - 1) / kPerWord;
   uint64_t pixels_from_start[kWords] = {};
-  uint64_t mask_from_start[kWords] = {};
-#pragma GCC unroll 64
-  for (int j = 0; j < kWidth; ++j) {
-    const int shift = j % kPerWord * 8;
-    pixels_from_start[j / kPerWord] |= uint64_t{drawn[kCells - 1 - j / kColumns]} << shift;
-    mask_from_start[j / kPerWord] |= uint64_t{0xFF} << shift;
-  }
-  const int left = right_x - (kCells - 1) * kColumns;
-  const int offset = left % kPerWord;
+  pixel_write_detail::PlaceCells<kShape>(drawn, pixels_from_start,
+                                         std::make_integer_sequence<int, kCells>{});
+  constexpr auto kMaskFromStart = pixel_write_detail::RowMask<kShape, kWords>();
+  uint64_t mask_from_start[kWords];
+  for (int w = 0; w < kWords; ++w) mask_from_start[w] = kMaskFromStart[static_cast<size_t>(w)];
+  const int offset = left_x % kPerWord;
   uint64_t pixels[kWords + 1];
   uint64_t masks[kWords + 1];
   pixel_write_detail::ShiftWordsUp(pixels_from_start, pixels, offset * 8);
   pixel_write_detail::ShiftWordsUp(mask_from_start, masks, offset * 8);
-  const int words = (offset + kWidth + kPerWord - 1) / kPerWord;
-  state.canvas.NoteDrawn(y, y + kRows - 1);
-  const Canvas::Slot top = state.canvas.At(left - offset, y);
+  const int words = (offset + kShape.width() + kPerWord - 1) / kPerWord;
+  state.canvas.NoteDrawn(y, y + kShape.rows - 1);
+  const Canvas::Slot top = state.canvas.At(left_x - offset, y);
   for (int w = 0; w < words; ++w) {
     Canvas::Slot slot{top.word + w, 0};
     if (masks[w] == ~uint64_t{0}) {
 #pragma GCC unroll 16
-      for (int r = 0; r < kRows; ++r, slot.word += Canvas::kSlotsPerRow) {
+      for (int r = 0; r < kShape.rows; ++r, slot.word += Canvas::kSlotsPerRow) {
         Canvas::Merge(slot, ~uint64_t{0}, pixels[w]);
       }
     } else {
 #pragma GCC unroll 16
-      for (int r = 0; r < kRows; ++r, slot.word += Canvas::kSlotsPerRow) {
+      for (int r = 0; r < kShape.rows; ++r, slot.word += Canvas::kSlotsPerRow) {
         Canvas::Merge(slot, masks[w], pixels[w]);
       }
     }

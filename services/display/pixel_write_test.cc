@@ -6,14 +6,20 @@
 #include <vector>
 
 namespace kelto {
+
 namespace {
 
-constexpr int kCells = 8;
-constexpr int kColumns = 3;
-constexpr int kRows = 4;
-constexpr int kBefore = 2;
-constexpr int kAfter = 1;
-constexpr int kChecksPerCell = kBefore + kColumns * kRows + kAfter;
+// A byte of eight cells, and three of them side by side with their own checks around each.
+constexpr CellRowShape kByte{
+    .cells = 8, .columns = 3, .rows = 4, .checks_before = 2, .checks_after = 1};
+constexpr CellRowShape kBytes{.groups = 3,
+                              .cells = 8,
+                              .columns = 3,
+                              .rows = 4,
+                              .group_checks_before = 1,
+                              .group_checks_after = 2,
+                              .checks_before = 2,
+                              .checks_after = 1};
 
 std::unique_ptr<DisplayState> CanvasWith(uint8_t background) {
   auto state = std::make_unique<DisplayState>();
@@ -22,47 +28,65 @@ std::unique_ptr<DisplayState> CanvasWith(uint8_t background) {
   return state;
 }
 
+// The rows about the bottom of the canvas, where the rows are drawn.
 std::vector<uint8_t> Pixels(const DisplayState& state) {
   std::vector<uint8_t> pixels;
-  for (int y = 0; y < kCanvasHeight; ++y) {
+  for (int y = kCanvasHeight - 20; y < kCanvasHeight; ++y) {
     for (int x = 0; x < kCanvasWidth; ++x) pixels.push_back(state.canvas.Get(x, y));
   }
   return pixels;
 }
 
-// The same row drawn one pixel at a time, in the same order, stopped after `writes` writes.
-void DrawOneByOne(DisplayState& state, int right_x, int y, const Int16* colours, int writes) {
-  for (int write = 0; write < writes; ++write) {
-    const int cell = write / (kColumns * kRows);
-    const int within = write % (kColumns * kRows);
-    DrawPixel(state, static_cast<int16_t>(right_x - cell * kColumns + within / kRows),
-              static_cast<int16_t>(y + within % kRows), colours[cell]);
+// The same row drawn one pixel at a time in the same order, each write after its checks, up
+// to the check `stop`: group by group from the left, block by block from the group's right.
+void DrawOneByOne(const CellRowShape& shape, DisplayState& state, int left_x, int y,
+                  const Int16* colours, int stop) {
+  int check = 0;
+  for (int group = 0; group < shape.groups; ++group) {
+    check += shape.group_checks_before;
+    for (int cell = 0; cell < shape.cells; ++cell) {
+      check += shape.checks_before;
+      const int x = left_x + (group * shape.cells + shape.cells - 1 - cell) * shape.columns;
+      for (int write = 0; write < shape.writes(); ++write) {
+        if (check++ >= stop) return;
+        DrawPixel(state, static_cast<int16_t>(x + write / shape.rows),
+                  static_cast<int16_t>(y + write % shape.rows),
+                  colours[group * shape.cells + cell]);
+      }
+      check += shape.checks_after;
+    }
+    check += shape.group_checks_after;
+  }
+}
+
+template <CellRowShape kShape>
+void ExpectExactlyTheWritesBeforeEachRequest(std::initializer_list<int> lefts) {
+  Int16 colours[kShape.groups * kShape.cells];
+  for (int i = 0; i < kShape.groups * kShape.cells; ++i)
+    colours[i] = static_cast<int16_t>(i * 7 % 23);
+  for (const int left_x : lefts) {
+    for (const uint8_t background : {0, 5}) {
+      for (int request = 0; request <= kShape.checks(); ++request) {
+        auto drawn = CanvasWith(background);
+        int asked = 0;
+        const int passed =
+            DrawCellRow<kShape>(*drawn, left_x, 346, colours, [&] { return asked++ == request; });
+        ASSERT_EQ(passed, request);
+        auto expected = CanvasWith(background);
+        DrawOneByOne(kShape, *expected, left_x, 346, colours, request);
+        ASSERT_EQ(Pixels(*drawn), Pixels(*expected)) << left_x << " " << request;
+        EXPECT_EQ(drawn->changed.load(), kShape.WritesBefore(request) > 0) << request;
+      }
+    }
   }
 }
 
 // Wherever the request comes, before or between the pixel writes or at the checks around a
-// cell, exactly the writes before it are on the canvas, at every alignment to the canvas words
-// and whatever the pixels beside the row held.
+// block or a group, exactly the writes before it are on the canvas, at every alignment to the
+// canvas words and whatever the pixels beside the row held. Colours above 15 draw as 15.
 TEST(DrawCellRow, DrawsExactlyTheWritesBeforeTheFirstRequest) {
-  const Int16 colours[kCells] = {1, 0, 15, 7, 20, 2, 0, 9};  // 20 draws as the limit, 15
-  constexpr int kChecks = kCells * kChecksPerCell;
-  for (const int right_x : {kColumns * (kCells - 1), 34, 37, 100, 637}) {
-    for (const uint8_t background : {0, 5}) {
-      for (int request = 0; request <= kChecks; ++request) {
-        auto drawn = CanvasWith(background);
-        int asked = 0;
-        const int passed = DrawCellRow<kCells, kColumns, kRows, kBefore, kAfter>(
-            *drawn, right_x, 346, colours, [&] { return asked++ == request; });
-        ASSERT_EQ(passed, request);
-        const int cell = request / kChecksPerCell;
-        const int within = std::clamp(request % kChecksPerCell - kBefore, 0, kColumns * kRows);
-        auto expected = CanvasWith(background);
-        DrawOneByOne(*expected, right_x, 346, colours, cell * kColumns * kRows + within);
-        ASSERT_EQ(Pixels(*drawn), Pixels(*expected)) << right_x << " " << request;
-        EXPECT_EQ(drawn->changed.load(), request > kBefore) << right_x << " " << request;
-      }
-    }
-  }
+  ExpectExactlyTheWritesBeforeEachRequest<kByte>({0, 13, 16, 79, 616});
+  ExpectExactlyTheWritesBeforeEachRequest<kBytes>({0, 13, 21, 568});
 }
 
 }  // namespace
