@@ -81,8 +81,8 @@ void DrawByte(Services& services, ViewerState& state) {
 // stay -0): its conversion, remainder, difference and halving are all exact in single
 // precision, so they can fail nowhere and any correctly rounded arithmetic gives them bit for
 // bit as integer arithmetic does. Read from the bits, so that a byte's first step does not wait
-// on two conversions.
-std::optional<int32_t> SmallWholeNumber(float value) {
+// on two conversions, and inline, so that the answer does not go through memory.
+[[gnu::always_inline]] inline std::optional<int32_t> SmallWholeNumber(float value) {
   const uint32_t bits = std::bit_cast<uint32_t>(value);
   if (bits == 0) return 0;
   const uint32_t exponent = bits >> 23;  // with the sign bit: a negative number is refused
