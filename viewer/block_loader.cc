@@ -28,11 +28,12 @@ void BlockLoader(Services& services, ViewerState& state) {
   services.CloseAllFiles({});
 
   services.StatementCheck(location::kLoaderFillLoop);
-  const FloatingPoint& arithmetic = services.Arithmetic();  // chosen once, at the start
+  // A 16-bit integer converts exactly in either arithmetic, so the processor's conversion gives
+  // the value that the chosen one would.
   for (state.fill_index = 1; state.fill_index <= kBlockSize; ++state.fill_index) {
     services.StatementCheck(location::kLoaderFillPass);
     const Int16 code = CodeAtPosition(state.block_buffer, state.fill_index);
-    state.cell_values[state.fill_index] = arithmetic.FromInteger(code);
+    state.cell_values[state.fill_index] = static_cast<float>(code.value());
   }
 }
 
