@@ -88,8 +88,12 @@ int main(int argc, char** argv) {
   kelto::ProcessStandardStreams streams;
   kelto::StartupFacts facts = kelto::ReadProcessStartupFacts(environ);
   // The screen and the program's data are the memory it needs before anything else.
-  std::unique_ptr<kelto::RunTime> run_time(new (std::nothrow) kelto::RunTime(streams));
-  if (run_time == nullptr) facts.enough_memory_for_stack = false;
+  std::unique_ptr<kelto::RunTime> run_time;
+  try {
+    run_time.reset(new kelto::RunTime(streams));
+  } catch (const std::bad_alloc&) {
+    facts.enough_memory_for_stack = false;
+  }
   if (!facts.enough_memory_for_stack) {
     const std::string form =
         kelto::FormatLowestLayerFailure(kelto::LowestLayerFailure::kStackOverflow);

@@ -1,12 +1,25 @@
 #include "services/display/display_state.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 namespace kelto {
 
+Canvas::Canvas()
+    // calloc, not new: memory that the system gives zeroed is not written here, and a page
+    // of it is taken only when first drawn on.
+    : pixels_(static_cast<uint64_t*>(std::calloc(kWords, sizeof(uint64_t)))) {
+  if (pixels_ == nullptr) throw std::bad_alloc();
+}
+
+Canvas::~Canvas() {
+  std::free(pixels_);
+}
+
 void Canvas::ReadRow(int y, uint8_t* out) const {
   for (int i = 0; i < kWordsPerRow; ++i) {
-    uint64_t word = pixels_[y * kWordsPerRow + i].load(std::memory_order_relaxed);
+    uint64_t word = WordAt(y * kWordsPerRow + i);
     for (int byte = 0; byte < kPixelsPerWord; ++byte, word >>= 8) {
       *out++ = static_cast<uint8_t>(word);
     }
@@ -29,17 +42,21 @@ void Canvas::FillRows(int first_y, int last_y, uint8_t colour) {
   // Row by row, so that the stores of a row unroll: relaxed stores are not merged into wider
   // ones, and the loop's own steps would otherwise outnumber them.
   for (int y = first_y; y <= last_y; ++y) {
-    std::atomic<uint64_t>* const row = &pixels_[static_cast<size_t>(y * kWordsPerRow)];
+    bool& drawn = drawn_rows_[static_cast<size_t>(y)];
+    if (colour == 0 && !drawn) continue;  // colour 0 already
+    drawn = colour != 0;
+    uint64_t* const row = &pixels_[static_cast<size_t>(y * kWordsPerRow)];
 #pragma GCC unroll 16
-    for (int i = 0; i < kWordsPerRow; ++i) row[i].store(word, std::memory_order_relaxed);
+    for (int i = 0; i < kWordsPerRow; ++i) {
+      std::atomic_ref<uint64_t>(row[i]).store(word, std::memory_order_relaxed);
+    }
   }
 }
 
 void Canvas::MoveRowsUp(int first_y, int last_y, int by) {
   NoteDrawn(first_y - by, last_y);
   for (int i = first_y * kWordsPerRow; i < (last_y + 1) * kWordsPerRow; ++i) {
-    pixels_[i - by * kWordsPerRow].store(pixels_[i].load(std::memory_order_relaxed),
-                                         std::memory_order_relaxed);
+    StoreWord(i - by * kWordsPerRow, WordAt(i));
   }
 }
 

@@ -63,13 +63,21 @@ struct StartMode {
 
 // The 640 × 350 colour numbers of mode 9, eight pixels to a word, so that clearing and
 // scrolling move whole words. Only the program thread writes; a presenter reads words or
-// pixels, and may see some of a word's pixels new and some old, as a real display would.
+// pixels, and may see some of a word's pixels new and some old, as a real display would. The
+// words are plain memory that the system gives zeroed, reached only through atomic references:
+// a page of them is taken from the system only when first drawn on, and the rows a viewing
+// never draws cost nothing.
 class Canvas {
  public:
+  Canvas();
+  ~Canvas();
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
   // The caller has checked the point. The one writer may load, change and store its word.
   void Set(int x, int y, uint8_t colour) {
     if (colour != 0) NoteDrawn(y, y);
-    std::atomic<uint64_t>& word = pixels_[WordIndex(x, y)];
+    const std::atomic_ref<uint64_t> word(pixels_[WordIndex(x, y)]);
     const int shift = Shift(x);
     const uint64_t kept = word.load(std::memory_order_relaxed) & ~(uint64_t{0xFF} << shift);
     word.store(kept | (uint64_t{colour} << shift), std::memory_order_relaxed);
@@ -78,18 +86,20 @@ class Canvas {
   // of `pixels`, counted from the low end.
   void SetEight(int x, int y, uint64_t pixels) {
     if (pixels != 0) NoteDrawn(y, y);
-    pixels_[WordIndex(x, y)].store(pixels, std::memory_order_relaxed);
+    std::atomic_ref<uint64_t>(pixels_[WordIndex(x, y)]).store(pixels, std::memory_order_relaxed);
   }
   static constexpr int kPixelsPerWord = 8;
   // Rows [first_y, last_y] may be drawn on: a caller that writes through slots names its rows
-  // first. Clearing skips the rows that hold colour 0 for certain.
+  // first. Clearing skips the rows that hold colour 0 for certain, such as those between a
+  // picture and a line of text below it.
   void NoteDrawn(int first_y, int last_y) {
     if (first_y < drawn_first_) drawn_first_ = first_y;
     if (last_y > drawn_last_) drawn_last_ = last_y;
+    for (int y = first_y; y <= last_y; ++y) drawn_rows_[static_cast<size_t>(y)] = true;
   }
   // Where pixel (x, y) lies, for a caller that sets a run of pixels: its word and its byte.
   struct Slot {
-    std::atomic<uint64_t>* word;
+    uint64_t* word;
     int shift;
   };
   Slot At(int x, int y) { return {&pixels_[WordIndex(x, y)], Shift(x)}; }
@@ -97,22 +107,23 @@ class Canvas {
   // For the one writer, which knows a word from its own last store of it: the word with the
   // slot's pixel set, stored and returned for the next pixel of the same word, so that a run of
   // pixels in one word does not wait for each store to come back.
-  static uint64_t Load(Slot slot) { return slot.word->load(std::memory_order_relaxed); }
+  static uint64_t Load(Slot slot) {
+    return std::atomic_ref<uint64_t>(*slot.word).load(std::memory_order_relaxed);
+  }
   static uint64_t Set(Slot slot, uint64_t word, uint8_t colour) {
     const uint64_t value =
         (word & ~(uint64_t{0xFF} << slot.shift)) | (uint64_t{colour} << slot.shift);
-    slot.word->store(value, std::memory_order_relaxed);
+    std::atomic_ref<uint64_t>(*slot.word).store(value, std::memory_order_relaxed);
     return value;
   }
   // For the one writer: the pixels that `mask` selects (whole bytes) set to those of `pixels`,
   // with a single store, and no load where the mask takes the whole word.
   static void Merge(Slot slot, uint64_t mask, uint64_t pixels) {
     const uint64_t kept = mask == ~uint64_t{0} ? 0 : Load(slot) & ~mask;
-    slot.word->store(kept | pixels, std::memory_order_relaxed);
+    std::atomic_ref<uint64_t>(*slot.word).store(kept | pixels, std::memory_order_relaxed);
   }
   uint8_t Get(int x, int y) const {
-    return static_cast<uint8_t>(pixels_[WordIndex(x, y)].load(std::memory_order_relaxed) >>
-                                Shift(x));
+    return static_cast<uint8_t>(WordAt(WordIndex(x, y)) >> Shift(x));
   }
   // The colour numbers of row y, a word at a time, into out[0..639].
   void ReadRow(int y, uint8_t* out) const;
@@ -123,15 +134,25 @@ class Canvas {
 
  private:
   static constexpr int kWordsPerRow = kCanvasWidth / kPixelsPerWord;
+  static constexpr int kWords = kWordsPerRow * kCanvasHeight;
   static_assert(kSlotsPerRow == kWordsPerRow);
   static_assert(kCanvasWidth % kPixelsPerWord == 0, "rows are whole words");
+  static_assert(std::atomic_ref<uint64_t>::is_always_lock_free);
   // Pixel x of a word is its byte x % 8, counted from the low end.
   static int WordIndex(int x, int y) { return y * kWordsPerRow + x / kPixelsPerWord; }
   static int Shift(int x) { return (x % kPixelsPerWord) * 8; }
-  std::array<std::atomic<uint64_t>, kWordsPerRow * kCanvasHeight> pixels_{};
-  // Outside these rows every pixel holds colour 0; the program thread's own, as every write.
+  uint64_t WordAt(int index) const {
+    return std::atomic_ref<uint64_t>(pixels_[index]).load(std::memory_order_relaxed);
+  }
+  void StoreWord(int index, uint64_t word) {
+    std::atomic_ref<uint64_t>(pixels_[index]).store(word, std::memory_order_relaxed);
+  }
+  uint64_t* pixels_;  // kWords of them
+  // Outside these rows, and in every row not marked, every pixel holds colour 0; the program
+  // thread's own, as every write.
   int drawn_first_ = kCanvasHeight;
   int drawn_last_ = -1;
+  std::array<bool, kCanvasHeight> drawn_rows_{};
 };
 
 // A text cell: the character code and its attribute.

@@ -183,15 +183,13 @@ template <CellRowShape kShape, typename Pending>
   pixel_write_detail::ShiftWordsUp(mask_from_start, masks, offset * 8);
   const int words = (offset + kShape.width() + kPerWord - 1) / kPerWord;
   state.canvas.NoteDrawn(y, y + kShape.rows - 1);
+  // The whole words first: memory that the system has yet to give is then first written, not
+  // read, which would take it twice.
   const Canvas::Slot top = state.canvas.At(left_x - offset, y);
-  for (int w = 0; w < words; ++w) {
-    Canvas::Slot slot{top.word + w, 0};
-    if (masks[w] == ~uint64_t{0}) {
-#pragma GCC unroll 16
-      for (int r = 0; r < kShape.rows; ++r, slot.word += Canvas::kSlotsPerRow) {
-        Canvas::Merge(slot, ~uint64_t{0}, pixels[w]);
-      }
-    } else {
+  for (const bool whole : {true, false}) {
+    for (int w = 0; w < words; ++w) {
+      if ((masks[w] == ~uint64_t{0}) != whole) continue;
+      Canvas::Slot slot{top.word + w, 0};
 #pragma GCC unroll 16
       for (int r = 0; r < kShape.rows; ++r, slot.word += Canvas::kSlotsPerRow) {
         Canvas::Merge(slot, masks[w], pixels[w]);
