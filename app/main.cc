@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,10 @@
 #include "app/dos_start.h"
 #include "app/options.h"
 #include "app/presented_run.h"
+#include "host/module_path.h"
 #include "host/presenter_module.h"
 #include "host/process_start.h"
+#include "host/screen_png_writer.h"
 #include "host/screenshots.h"
 #include "host/signal_keys.h"
 #include "host/text_left_on_screen.h"
@@ -30,6 +33,8 @@ extern char** environ;
 namespace {
 
 constexpr int kUsageExitCode = 2;
+// As for a display whose module cannot be loaded.
+constexpr int kModuleFailedExitCode = 1;
 
 }  // namespace
 
@@ -40,6 +45,7 @@ int main(int argc, char** argv) {
   kelto::Options options;
   std::vector<kelto::DisplayKind> displays;
   kelto::DosStart dos_start;
+  kelto::ScreenPngWriter write_png;
   try {
     options = kelto::ParseOptions(arguments);
     if (options.action == kelto::Options::Action::kHelp) {
@@ -70,7 +76,20 @@ int main(int argc, char** argv) {
     displays = kelto::ChooseDisplays(options, surroundings);
     // Before the screenshot folder is made, so that a refused FILE leaves nothing behind.
     dos_start = kelto::PrepareDosStart(options.file);
-    if (options.screenshots) kelto::CheckScreenshotDirectory(*options.screenshots);
+    if (options.screenshots) {
+      if (kelto::ModulePath("png").empty()) {
+        throw kelto::CommandLineError(
+            "kelto: --screenshots is not available: its module is not installed beside the "
+            "program");
+      }
+      try {
+        write_png = kelto::LoadScreenPngWriter();
+      } catch (const std::runtime_error& error) {
+        std::fprintf(stderr, "kelto: --screenshots is not available: %s\n", error.what());
+        return kModuleFailedExitCode;
+      }
+      kelto::CheckScreenshotDirectory(*options.screenshots);
+    }
   } catch (const kelto::CommandLineError& error) {
     std::fprintf(stderr, "%s\nTry 'kelto --help' for more.\n", error.what());
     return kUsageExitCode;
@@ -79,7 +98,7 @@ int main(int argc, char** argv) {
     return kUsageExitCode;
   }
   std::optional<kelto::Screenshots> screenshots;
-  if (options.screenshots) screenshots.emplace(*options.screenshots);
+  if (options.screenshots) screenshots.emplace(*options.screenshots, std::move(write_png));
 
   // Before any thread starts, so that the signals reach only the thread that takes them.
   kelto::SignalKeys::BlockSignals();

@@ -201,7 +201,7 @@ std::string UsageText() {
          "With standard input redirected, the name and the page keys are read from it; with\n"
          "standard output redirected, the texts are written to it as lines ending in CR LF.\n"
          "Exit status: 0 for every end of a viewing (closing the window too); 1 when the\n"
-         "display is lost or its module cannot be loaded; 2 for a bad command line, a refused\n"
+         "display is lost or a module cannot be loaded; 2 for a bad command line, a refused\n"
          "FILE, a working directory too deep for DOS or a display that cannot be had; 128+N\n"
          "after signal N (SIGTERM, SIGHUP); 255 when the run time cannot start.\n";
 }

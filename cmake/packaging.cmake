@@ -1,6 +1,6 @@
 # The Debian package: `cpack -G DEB` in the build folder makes kelto_VERSION_ARCH.deb from the
 # install rules. Its Depends line is computed by dpkg-shlibdeps from the shared libraries that
-# the program and its presenter modules are linked with.
+# the program and its modules are linked with.
 set(CPACK_PACKAGE_NAME kelto)
 set(CPACK_PACKAGE_VENDOR "the kelto developers")
 set(CPACK_PACKAGE_CONTACT "kelto developers <kelto@localhost>")

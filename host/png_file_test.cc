@@ -51,7 +51,7 @@ TEST_F(PngFileTest, FailuresNameTheFile) {
 TEST_F(PngFileTest, ScreenshotsAreNamedByPageAndTheEnd) {
   auto state = std::make_unique<DisplayState>();
   DisplayServices display(*state);
-  Screenshots shots(directory_);
+  Screenshots shots(directory_, WriteScreenPng);
   display.set_watcher(&shots);
   display.TakeOver({}, nullptr);
   display.SetScreenMode(9);

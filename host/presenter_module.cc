@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <system_error>
+#include "host/module_path.h"
 
 namespace kelto {
 namespace {
@@ -10,42 +10,17 @@ namespace {
 // Exit code of a program whose chosen device cannot be had.
 constexpr int kNoDeviceExitCode = 1;
 
-std::filesystem::path ProgramFolder() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  return program.parent_path();
-}
-
-std::string FileName(std::string_view name) {
-  return "kelto-" + std::string(name) + ".so";
-}
-
 }  // namespace
 
-std::filesystem::path PresenterModulePath(std::string_view name) {
-  const std::filesystem::path folder = ProgramFolder();
-  if (folder.empty()) return {};
-  // Installed: bin/kelto beside lib/.../kelto/; in the build tree: build/kelto beside
-  // build/lib/kelto/.
-  for (const std::filesystem::path& relative :
-       {std::filesystem::path(KELTO_MODULE_DIR_FROM_PROGRAM), std::filesystem::path("lib/kelto")}) {
-    std::filesystem::path candidate = (folder / relative / FileName(name)).lexically_normal();
-    std::error_code error;
-    if (std::filesystem::is_regular_file(candidate, error)) return candidate;
-  }
-  return {};
-}
-
 bool PresenterModule::Exists(std::string_view name) {
-  return !PresenterModulePath(name).empty();
+  return !ModulePath(name).empty();
 }
 
 std::unique_ptr<PresenterModule> PresenterModule::Load(std::string_view name) {
-  const std::filesystem::path path = PresenterModulePath(name);
+  const std::filesystem::path path = ModulePath(name);
   if (path.empty()) {
     throw PresenterError("kelto: the " + std::string(name) + " display is not installed (" +
-                             FileName(name) + " is missing beside the program)",
+                             ModuleFileName(name) + " is missing beside the program)",
                          kNoDeviceExitCode);
   }
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -33,7 +33,4 @@ class PresenterModule {
   PresenterFactory factory_;
 };
 
-// The file of presenter `name`, found relative to the running program; empty when there is none.
-std::filesystem::path PresenterModulePath(std::string_view name);
-
 }  // namespace kelto

@@ -3,9 +3,6 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "host/png_file.h"
-#include "services/display/screen_image.h"
-
 namespace kelto {
 
 std::string Screenshots::PageFileName(int page) {
@@ -24,7 +21,7 @@ void Screenshots::StartModeAboutToBeRestored(const DisplayState& screen) {
 
 void Screenshots::Take(const DisplayState& screen, const std::string& name) {
   try {
-    WriteScreenPng(directory_ / name, screen);
+    write_(directory_ / name, screen);
   } catch (const std::runtime_error& error) {
     if (failure_reported_) return;
     failure_reported_ = true;

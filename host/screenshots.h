@@ -6,13 +6,15 @@
 #include <filesystem>
 #include <string>
 
+#include "host/screen_png_writer.h"
 #include "services/display/screen_watcher.h"
 
 namespace kelto {
 
 class Screenshots final : public ScreenWatcher {
  public:
-  explicit Screenshots(std::filesystem::path directory) : directory_(std::move(directory)) {}
+  Screenshots(std::filesystem::path directory, ScreenPngWriter write)
+      : directory_(std::move(directory)), write_(std::move(write)) {}
 
   void KeyWaitBegins(const DisplayState& screen) override;
   void StartModeAboutToBeRestored(const DisplayState& screen) override;
@@ -26,6 +28,7 @@ class Screenshots final : public ScreenWatcher {
   void Take(const DisplayState& screen, const std::string& name);
 
   std::filesystem::path directory_;
+  ScreenPngWriter write_;
   int pages_ = 0;
   bool failure_reported_ = false;
 };

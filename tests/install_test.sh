@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# An install into a temporary DESTDIR holds exactly the program, its presenter modules, the
+# An install into a temporary DESTDIR holds exactly the program, its modules, the
 # manual page and the documents, and the installed program runs whole viewings from there.
 # Usage: install_test.sh CMAKE BUILD_DIR LIBDIR VIEWING_TEST [MODULE_FILE]...
 set -euo pipefail
@@ -33,16 +33,30 @@ program=$stage/usr/bin/kelto
 [[ -x $program ]] || fail "the program is not executable"
 # A search path into the build folder would be used on the user's machine too.
 if readelf -d "$program" | grep -qE 'R(UN)?PATH'; then fail "the program keeps a search path"; fi
+# PNG files are the PNG writer's module's: a viewing without screenshots never loads libpng.
+if readelf -d "$program" | grep -qE 'NEEDED.*(libpng|libz)'; then fail "the program needs libpng"; fi
+
+# Without its modules the program refuses --screenshots before it makes anything.
+mkdir "$root/alone"
+cp "$program" "$root/alone/kelto"
+status=0
+"$root/alone/kelto" --display=none --screenshots="$root/alone/shots" </dev/null \
+  2>"$root/errors" || status=$?
+[[ $status -eq 2 && ! -e $root/alone/shots ]] && grep -q 'not installed' "$root/errors" ||
+  fail "a program without its PNG writer did not refuse --screenshots: $(cat "$root/errors")"
 gzip -dc "$stage/usr/share/man/man1/kelto.1.gz" | grep -q '^\.TH KELTO 1' ||
   fail "the manual page is not the compressed page"
 
-# The installed program finds its modules: a display whose module it could not find would be
-# refused before the screenshot directory is looked at.
+# The installed program finds its modules: a display or a PNG writer whose module it could not
+# find would be refused before the screenshot directory is looked at.
 for module in "${modules[@]}"; do
   name=${module#kelto-}
   name=${name%.so}
+  display=$name
+  [[ $name == png ]] && display=none
   status=0
-  "$program" --display="$name" --screenshots="$stage/usr/bin/kelto" 2>"$root/errors" || status=$?
+  "$program" --display="$display" --screenshots="$stage/usr/bin/kelto" 2>"$root/errors" ||
+    status=$?
   [[ $status -eq 2 ]] && grep -q screenshot "$root/errors" ||
     fail "the installed program does not find its $name module: $(cat "$root/errors")"
 done

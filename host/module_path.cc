@@ -1,0 +1,35 @@
+#include "host/module_path.h"
+
+#include <system_error>
+
+namespace kelto {
+namespace {
+
+std::filesystem::path ProgramFolder() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  return program.parent_path();
+}
+
+}  // namespace
+
+std::string ModuleFileName(std::string_view name) {
+  return "kelto-" + std::string(name) + ".so";
+}
+
+std::filesystem::path ModulePath(std::string_view name) {
+  const std::filesystem::path folder = ProgramFolder();
+  if (folder.empty()) return {};
+  // Installed: bin/kelto beside lib/.../kelto/; in the build tree: build/kelto beside
+  // build/lib/kelto/.
+  for (const std::filesystem::path& relative :
+       {std::filesystem::path(KELTO_MODULE_DIR_FROM_PROGRAM), std::filesystem::path("lib/kelto")}) {
+    std::filesystem::path candidate = (folder / relative / ModuleFileName(name)).lexically_normal();
+    std::error_code error;
+    if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+  }
+  return {};
+}
+
+}  // namespace kelto

@@ -1,0 +1,35 @@
+#include "host/screen_png_writer.h"
+
+#include <dlfcn.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "host/module_path.h"
+#include "host/png_module.h"
+
+namespace kelto {
+
+ScreenPngWriter LoadScreenPngWriter() {
+  const std::filesystem::path path = ModulePath("png");
+  if (path.empty()) {
+    throw std::runtime_error("the PNG writer is not installed (" + ModuleFileName("png") +
+                             " is missing beside the program)");
+  }
+  // Never closed: the process ends soon after its last screenshot anyway.
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr)
+    throw std::runtime_error("cannot load the PNG writer: " + std::string(dlerror()));
+  void* symbol = dlsym(handle, kWriteScreenPngEntryName);
+  if (symbol == nullptr) {
+    dlclose(handle);
+    throw std::runtime_error(path.string() + " is not the PNG writer");
+  }
+  const auto entry = reinterpret_cast<WriteScreenPngEntry>(symbol);
+  return [entry](const std::filesystem::path& file, const DisplayState& screen) {
+    char reason[512] = "";
+    if (!entry(file.c_str(), &screen, reason, sizeof reason)) throw std::runtime_error(reason);
+  };
+}
+
+}  // namespace kelto
