@@ -26,20 +26,26 @@ void SignalKeys::BlockSignals() {
 }
 
 SignalKeys::SignalKeys(KeyboardDevice& device, std::function<void()> interrupt_input)
-    : device_(device), interrupt_input_(std::move(interrupt_input)), thread_([this] { Run(); }) {}
+    : device_(device),
+      interrupt_input_(std::move(interrupt_input)),
+      thread_([this, shared = shared_] { Run(*shared); }) {}
 
 SignalKeys::~SignalKeys() {
   (void)Finish();
 }
 
-void SignalKeys::Run() {
+void SignalKeys::Run(Shared& shared) {
   const sigset_t set = TakenSignals();
   for (;;) {
     int signal = 0;
     if (sigwait(&set, &signal) != 0) continue;
-    if (stopping_.load()) return;
+    // Said before `stopping` is read, as Finish sets `stopping` before it reads this: so either
+    // Finish waits for the signal to be taken, or the thread sees that it is to stop.
+    shared.taking.store(true);
+    if (shared.stopping.load()) return;  // this object may be gone: nothing of it is touched
     if (signal == SIGINT) {
       device_.StrikeAll(scan::CtrlBreak());
+      shared.taking.store(false);
       continue;
     }
     termination_signal_.store(signal);
@@ -61,7 +67,11 @@ int SignalKeys::Finish() {
       finished_ = true;
     }
     finished_changed_.notify_all();
-    stopping_.store(true);
+    shared_->stopping.store(true);
+    if (!shared_->taking.load()) {
+      thread_.detach();  // asleep in sigwait, or about to see `stopping` and return
+      return termination_signal_.load();
+    }
     // Wakes the sigwait, unless the thread has ended already after a termination signal.
     if (termination_signal_.load() == 0) pthread_kill(thread_.native_handle(), SIGINT);
     thread_.join();

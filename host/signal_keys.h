@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -40,7 +41,9 @@ class SignalKeys {
   }
 
   // Called once the program thread is done: stops the signal thread and returns the signal
-  // that ended the program, or 0.
+  // that ended the program, or 0. A signal thread asleep in its wait is not woken and waited
+  // for, which would cost more than the rest of the end: it is left to sleep until the process
+  // ends, and should a signal wake it before, it returns without touching this object.
   int Finish();
 
   // Sets the signal's action back to the default and delivers it to the process.
@@ -52,12 +55,17 @@ class SignalKeys {
   static constexpr std::chrono::seconds kGrace{3};
 
  private:
-  void Run();
+  // What the signal thread keeps even once this object is gone.
+  struct Shared {
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> taking{false};  // a signal has woken the thread, and it is taking it
+  };
+  void Run(Shared& shared);
 
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
   KeyboardDevice& device_;
   std::function<void()> interrupt_input_;
   std::function<void()> before_forced_end_;
-  std::atomic<bool> stopping_{false};
   std::atomic<int> termination_signal_{0};
   std::mutex mutex_;
   std::condition_variable finished_changed_;
