@@ -184,9 +184,13 @@ void DrawWholeNumberByte(Services& services, ViewerState& state, int32_t start, 
   }
 }
 
-// Steps 3.2 and 3.3: the pen to the next byte, and to the next line after the last of one.
-void AdvancePen(ViewerState& state) {
+// The advance: the pen to the next byte.
+void Advance(ViewerState& state) {
   state.pen_x += kByteWidth;
+}
+
+// The wrap: after the last byte of a line, the pen to the start of the next one.
+void Wrap(ViewerState& state) {
   if (state.pen_x > kLastPenX) {
     state.pen_x = kLeftMargin;
     if (state.byte_index > kFirstAdvancingByte) state.pen_y += kBitCellHeight;
@@ -205,13 +209,10 @@ void DrawByteFrom(Services& services, ViewerState& state, int from) {
   }
 
   if (from <= kAdvanceCheck) services.StatementCheck(location::kRendererAdvance);
-  state.pen_x += kByteWidth;
+  Advance(state);
 
   services.StatementCheck(location::kRendererWrap);
-  if (state.pen_x > kLastPenX) {
-    state.pen_x = kLeftMargin;
-    if (state.byte_index > kFirstAdvancingByte) state.pen_y += kBitCellHeight;
-  }
+  Wrap(state);
 }
 
 // At the start of a line with nothing pending, the line's bytes go to the quiet path together,
@@ -239,7 +240,8 @@ int DrawLineQuietly(Services& services, ViewerState& state) {
   for (int byte = 0; byte < whole_bytes; ++byte) {
     state.bit_offset = 0;  // where the bit loop ends
     LeaveCellsDrawn(state, starts[static_cast<size_t>(byte)], kBitsPerByte);
-    AdvancePen(state);
+    Advance(state);
+    Wrap(state);
     ++state.byte_index;
   }
   return passed;

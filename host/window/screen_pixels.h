@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "host/cursor_look.h"
+#include "host/window/scaled_copy.h"
 #include "services/display/display_state.h"
 
 namespace kelto {
@@ -15,5 +16,9 @@ CursorRows ShownCursorRows(const DisplayState& screen);
 
 // `pitch` is the length of a row of `pixels` in pixels.
 void DrawScreen(const DisplayState& screen, bool cursor_lit, uint32_t* pixels, int pitch);
+
+// Only the text cell under the cursor, with the cursor when it is lit, as DrawScreen draws it
+// there: for a blink, when nothing else has changed. Returns the cell's pixels.
+PixelRect DrawCursorCell(const DisplayState& screen, bool cursor_lit, uint32_t* pixels, int pitch);
 
 }  // namespace kelto

@@ -69,7 +69,6 @@ void WindowPresenter::Open() {
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // Drawn by SDL itself and shown through X's shared memory: no graphics driver loaded at every
   // start, and none of its threads.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -91,11 +90,9 @@ void WindowPresenter::Open() {
                              kStepWidth * steps, kStepHeight * steps, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) Refuse("no window");
   SDL_SetWindowMinimumSize(window_, kStepWidth / 4, kStepHeight / 4);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) Refuse("no renderer");
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               kCanvasWidth, kCanvasHeight);
-  if (texture_ == nullptr) Refuse("no texture");
+  // Drawn into the window's own surface, which keeps what is drawn: a blinking cursor then
+  // costs the copy of its cell, not of the whole screen.
+  if (SDL_GetWindowSurface(window_) == nullptr) Refuse("no window surface");
 
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -164,10 +161,6 @@ void WindowPresenter::Handle(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
       redraw_ = true;
       break;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-      redraw_ = true;
-      break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       for (const uint8_t byte : KeyBytes(event.key.keysym.scancode, event.type == SDL_KEYDOWN,
@@ -221,29 +214,68 @@ void WindowPresenter::UpdateTitle() {
 }
 
 void WindowPresenter::Present(Clock::time_point now) {
-  screen_.changed.exchange(false, std::memory_order_acq_rel);
-  redraw_ = false;
-  cursor_drawn_ = !ShownCursorRows(screen_).empty();
-  cursor_drawn_lit_ =
-      cursor_drawn_ &&
+  const bool changed = screen_.changed.exchange(false, std::memory_order_acq_rel);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
+  if (surface == nullptr) return;
+  const bool cursor = !ShownCursorRows(screen_).empty();
+  const bool lit =
+      cursor &&
       CursorLitAt(std::chrono::duration_cast<std::chrono::milliseconds>(now - blink_start_));
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-    DrawScreen(screen_, cursor_drawn_lit_, static_cast<uint32_t*>(pixels),
-               pitch / static_cast<int>(sizeof(uint32_t)));
-    SDL_UnlockTexture(texture_);
+  const bool blink_only = !changed && !redraw_ && cursor && cursor_drawn_ &&
+                          screen_.cursor_row == cursor_drawn_row_ &&
+                          screen_.cursor_column == cursor_drawn_column_ &&
+                          screen_.cursor_shape.load() == cursor_drawn_shape_ &&
+                          surface->w == surface_drawn_width_ && surface->h == surface_drawn_height_;
+  redraw_ = false;
+  cursor_drawn_ = cursor;
+  cursor_drawn_lit_ = lit;
+  cursor_drawn_row_ = screen_.cursor_row;
+  cursor_drawn_column_ = screen_.cursor_column;
+  cursor_drawn_shape_ = screen_.cursor_shape.load();
+  surface_drawn_width_ = surface->w;
+  surface_drawn_height_ = surface->h;
+  if (blink_only) {
+    const PixelRect cell = DrawCursorCell(screen_, lit, drawn_.data(), kCanvasWidth);
+    const PixelRect shown = ShowPart(surface, cell);
+    const SDL_Rect rect{shown.x, shown.y, shown.width, shown.height};
+    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+  } else {
+    DrawScreen(screen_, lit, drawn_.data(), kCanvasWidth);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    ShowPart(surface, {0, 0, kCanvasWidth, kCanvasHeight});
+    SDL_UpdateWindowSurface(window_);
   }
-  int width = 0;
-  int height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const ShownArea area = ShownAreaIn(width, height);
-  const SDL_Rect shown{area.x, area.y, area.width, area.height};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &shown);
-  SDL_RenderPresent(renderer_);
   next_frame_ = now + frame_;
+}
+
+PixelRect WindowPresenter::ShowPart(SDL_Surface* surface, const PixelRect& part) {
+  const ShownArea area = ShownAreaIn(surface->w, surface->h);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return {};
+  // The screen's pixels are 0xAARRGGBB words: a surface of that layout takes them as they are.
+  const SDL_PixelFormat& format = *surface->format;
+  const bool same_layout = format.BytesPerPixel == 4 && format.Rmask == 0x00FF0000u &&
+                           format.Gmask == 0x0000FF00u && format.Bmask == 0x000000FFu;
+  PixelRect shown;
+  if (same_layout) {
+    shown =
+        CopyScaled(drawn_.data(), kCanvasWidth, part, area, static_cast<uint32_t*>(surface->pixels),
+                   surface->pitch / static_cast<int>(sizeof(uint32_t)));
+  } else {
+    converted_.resize(static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h));
+    shown = CopyScaled(drawn_.data(), kCanvasWidth, part, area, converted_.data(), surface->w);
+    for (int y = shown.y; y < shown.y + shown.height; ++y) {
+      for (int x = shown.x; x < shown.x + shown.width; ++x) {
+        const uint32_t argb = converted_[static_cast<size_t>(y) * surface->w + x];
+        const Uint32 pixel = SDL_MapRGB(&format, static_cast<Uint8>(argb >> 16),
+                                        static_cast<Uint8>(argb >> 8), static_cast<Uint8>(argb));
+        auto* row =
+            static_cast<Uint8*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch;
+        SDL_memcpy(row + x * format.BytesPerPixel, &pixel, format.BytesPerPixel);
+      }
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  return shown;
 }
 
 int WindowPresenter::SleepTimeout(Clock::time_point now, bool present_waits) const {
@@ -273,8 +305,6 @@ void WindowPresenter::Sleep(int timeout_ms) {
 
 void WindowPresenter::Close() {
   if (video_started_ && !connection_lost_) {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     // The errors of a window that someone else destroyed arrive here, while they are expected.
     if (x_display_ != nullptr) XSync(x_display_, False);

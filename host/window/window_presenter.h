@@ -10,12 +10,13 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/presenter.h"
 #include "host/wake_bell.h"
+#include "host/window/scaled_copy.h"
 
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 struct SDL_Window;
 union SDL_Event;
 struct _XDisplay;
@@ -49,6 +50,8 @@ class WindowPresenter final : public Presenter {
   // Whether the screen needs drawing again, and then when it may be drawn.
   bool WantsPresent(Clock::time_point now);
   void Present(Clock::time_point now);
+  // Writes `part` of the drawn screen into the window's surface; the window pixels written.
+  PixelRect ShowPart(SDL_Surface* surface, const PixelRect& part);
   void UpdateTitle();
   // Sleeps until an X event, the bell or `timeout` (negative: none).
   void Sleep(int timeout_ms);
@@ -58,8 +61,6 @@ class WindowPresenter final : public Presenter {
   PresenterLink& link_;
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   _XDisplay* x_display_ = nullptr;
   unsigned long x_window_ = 0;
   bool video_started_ = false;
@@ -78,6 +79,16 @@ class WindowPresenter final : public Presenter {
   Clock::time_point blink_start_{};
   bool cursor_drawn_lit_ = false;
   bool cursor_drawn_ = false;
+  // Where the cursor was drawn, and in which size of window: a blink alone redraws its cell.
+  uint8_t cursor_drawn_row_ = 0;
+  uint8_t cursor_drawn_column_ = 0;
+  CursorShape cursor_drawn_shape_;
+  int surface_drawn_width_ = 0;
+  int surface_drawn_height_ = 0;
+  // The screen as last drawn, 640 × 350.
+  std::vector<uint32_t> drawn_ = std::vector<uint32_t>(kCanvasWidth * kCanvasHeight);
+  // The window's rows in screen pixels' format, where the surface has another one.
+  std::vector<uint32_t> converted_;
   uint16_t title_key_wait_ = 0xFFFF;
   uint32_t beeps_heard_ = 0;
 };

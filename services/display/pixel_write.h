@@ -2,7 +2,6 @@
 // quiet path that callers of the service interface take inline for each pixel.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -102,6 +101,7 @@ template <int kWords>
 // from the left, of its group's blocks drawn from the right, each of its pixels a byte.
 template <CellRowShape kShape, int kPlace, int kWords>
 [[gnu::always_inline]] inline void PlaceCell(const uint8_t* drawn, uint64_t (&words)[kWords]) {
+  static_assert(kShape.columns <= Canvas::kPixelsPerWord, "a block's row spans two words at most");
   constexpr int kCell =
       kPlace / kShape.cells * kShape.cells + kShape.cells - 1 - kPlace % kShape.cells;
   uint64_t run = 0;  // the block's columns, from the low byte
