@@ -30,6 +30,19 @@
 
 extern char** environ;
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KELTO_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(KELTO_THREAD_SANITIZER)
+// The signal thread may still sleep in its wait when the program ends, and ThreadSanitizer would
+// wait a second for it at every end.
+extern "C" const char* __tsan_default_options() {
+  return "atexit_sleep_ms=0";
+}
+#endif
+
 namespace {
 
 constexpr int kUsageExitCode = 2;

@@ -5,8 +5,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "host/png_file.h"
@@ -175,21 +175,23 @@ TEST_F(WindowTest, LosingTheDisplayEndsTheProgramWithAMessage) {
 TEST_F(WindowTest, WaitingAtThePagePromptTakesNoProcessorTime) {
   auto program = Start();
   ASSERT_TRUE(OpenFirstPage(*program));
-  const auto cpu_ticks = [&] {
-    std::ifstream stat("/proc/" + std::to_string(program->pid()) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(stat)), {});
-    std::istringstream fields(all.substr(all.rfind(')') + 2));
-    std::string field;
-    long ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-      if (i >= 14) ticks += std::stol(field);  // utime, stime
+  // Nanoseconds on the processor, all threads: clock ticks would count a few milliseconds as
+  // whole tens of them.
+  const auto cpu_nanoseconds = [&] {
+    double total = 0;
+    std::error_code error;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(program->pid()) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+      std::ifstream schedstat(task.path() / "schedstat");
+      double on_cpu = 0;  // the first field: time spent running
+      if (schedstat >> on_cpu) total += on_cpu;
     }
-    return ticks;
+    return total;
   };
   std::this_thread::sleep_for(milliseconds(500));  // the last presents of the page
-  const long before = cpu_ticks();
+  const double before = cpu_nanoseconds();
   std::this_thread::sleep_for(seconds(10));
-  const long used_ms = (cpu_ticks() - before) * 1000 / sysconf(_SC_CLK_TCK);
+  const double used_ms = (cpu_nanoseconds() - before) / 1e6;
   EXPECT_LT(used_ms, 20);
 }
 
