@@ -85,9 +85,6 @@ TEST(BlockRenderer, ARequestAtAnyMomentStopsTheDrawingBetweenTwoPixels) {
     FakeServices services;
     services.UseQuietLanes();
     ViewerState state;
-    for (int16_t i = 1; i <= 572; ++i) {
-      state.cell_values[i] = static_cast<float>(bytes[static_cast<size_t>(i - 1)]);
-    }
     std::vector<uint8_t> canvas;
     CodeLocation taken;
     services.on_full_check_ = [&](CodeLocation where) {
@@ -98,8 +95,9 @@ TEST(BlockRenderer, ARequestAtAnyMomentStopsTheDrawingBetweenTwoPixels) {
       throw Stop{};
     };
     // The striker watches the drawing and strikes once it has reached a pixel of its own,
-    // wherever in a cell that falls, so that neither a slow thread start nor a busy machine
-    // puts every strike after the page.
+    // wherever in a cell that falls. The page is drawn again and again until the strike is
+    // taken, so that a striker that shares its processor with the drawing still strikes in
+    // the middle of a page, when the drawing is interrupted.
     const int target = order[order.size() * static_cast<size_t>(attempt % 40 + 1) / 42];
     std::atomic<bool> striker_ready{false};
     std::atomic<bool> page_done{false};
@@ -112,12 +110,18 @@ TEST(BlockRenderer, ARequestAtAnyMomentStopsTheDrawingBetweenTwoPixels) {
     });
     while (!striker_ready) std::this_thread::yield();
     try {
-      BlockRenderer(services, state);
+      for (int page = 0; page < 300; ++page) {
+        services.screen_.canvas.Fill(0);
+        for (int16_t i = 1; i <= 572; ++i) {
+          state.cell_values[i] = static_cast<float>(bytes[static_cast<size_t>(i - 1)]);
+        }
+        BlockRenderer(services, state);
+      }
     } catch (const Stop&) {
     }
     page_done = true;
     striker.join();
-    if (canvas.empty()) continue;  // the page was whole before the request
+    if (canvas.empty()) continue;  // every page was whole before the request
     size_t drawn = 0;
     while (drawn < order.size() && canvas[static_cast<size_t>(order[drawn])] == 1) ++drawn;
     for (size_t later = drawn; later < order.size(); ++later) {
@@ -144,15 +148,13 @@ TEST(BlockRenderer, DrawingGoesOnFromTheCheckThatTookARequest) {
     if (blank[i] == 0) expected[i] = kUntouched;  // outside the picture
   }
   int taken = 0;
-  for (int attempt = 0; attempt < 10; ++attempt) {
+  // Until enough requests have been taken on pages drawn to the end. As above, a page is drawn
+  // again and again until a strike has been taken on it or the striker is through.
+  for (int attempt = 0; attempt < 40 && taken < 20; ++attempt) {
     FakeServices services;
     services.UseQuietLanes();
     services.SetScreenMode(9);  // so that the page's own finds it set and clears nothing
-    services.screen_.canvas.Fill(kUntouched);
     ViewerState state;
-    for (int16_t i = 1; i <= 572; ++i) {
-      state.cell_values[i] = static_cast<float>(bytes[static_cast<size_t>(i - 1)]);
-    }
     services.on_full_check_ = [&](CodeLocation where) {
       if (services.pending_ == 0) return;
       EXPECT_EQ(services.step_, where);
@@ -160,9 +162,11 @@ TEST(BlockRenderer, DrawingGoesOnFromTheCheckThatTookARequest) {
       ++taken;
     };
     // Strikes at pixels spread over the page, each once the one before has been taken.
+    std::atomic<bool> striker_ready{false};
     std::atomic<bool> page_done{false};
     std::thread striker([&] {
-      for (int target = 1 + attempt; target < 52; target += 10) {
+      striker_ready = true;
+      for (int target = 1 + attempt % 10; target < 52; target += 10) {
         const int x = 13 + 24 * (target % 11) + target % 24;
         const int y = 1 + 4 * target;
         while (services.screen_.canvas.Get(x, y) == kUntouched) {
@@ -174,11 +178,19 @@ TEST(BlockRenderer, DrawingGoesOnFromTheCheckThatTookARequest) {
         }
       }
     });
-    BlockRenderer(services, state);
+    while (!striker_ready) std::this_thread::yield();
+    const int taken_before = taken;
+    for (int page = 0; page < 300 && taken == taken_before; ++page) {
+      services.screen_.canvas.Fill(kUntouched);
+      for (int16_t i = 1; i <= 572; ++i) {
+        state.cell_values[i] = static_cast<float>(bytes[static_cast<size_t>(i - 1)]);
+      }
+      BlockRenderer(services, state);
+      ASSERT_EQ(CanvasOf(services), expected) << attempt << " " << page;
+      for (int16_t i = 1; i <= 572; ++i) ASSERT_EQ(state.cell_values[i], 0.0f) << i;
+    }
     page_done = true;
     striker.join();
-    EXPECT_EQ(CanvasOf(services), expected) << attempt;
-    for (int16_t i = 1; i <= 572; ++i) ASSERT_EQ(state.cell_values[i], 0.0f) << i;
     EXPECT_EQ(services.unchecked_calls_, 0);
   }
   EXPECT_GT(taken, 0);
