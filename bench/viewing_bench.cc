@@ -1,7 +1,8 @@
 // A whole viewing as a process, the way a user runs it: 33,176 bytes (58 pages) with standard
-// input and output redirected and --display=none, beside `xxd -b` of the same file timed in the
-// same run; the same viewing with --screenshots; the peak memory of both; and the processor
-// time the program spends in ten seconds of waiting at the name prompt and at a page prompt.
+// input and output redirected and --display=none, beside `xxd -b` of the same file, the two run
+// in turn in the same loop; the same viewing with --screenshots; the peak memory of both; and the
+// processor time the program spends in ten seconds of waiting at the name prompt and at a page
+// prompt.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -78,8 +79,9 @@ struct Finished {
 };
 
 // Runs `arguments` in the folder with standard input from `input` (a file) or `input_fd`, and
-// standard output into a file, and waits for it.
-pid_t Spawn(const std::vector<std::string>& arguments, int input_fd, const std::string& input) {
+// standard output into the file `output` of the folder.
+pid_t Spawn(const std::vector<std::string>& arguments, int input_fd, const std::string& input,
+            const std::string& output = "output") {
   const fs::path folder = TheFolder().path();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -88,7 +90,7 @@ pid_t Spawn(const std::vector<std::string>& arguments, int input_fd, const std::
   } else {
     posix_spawn_file_actions_addopen(&actions, 0, (folder / input).c_str(), O_RDONLY, 0);
   }
-  posix_spawn_file_actions_addopen(&actions, 1, (folder / "output").c_str(),
+  posix_spawn_file_actions_addopen(&actions, 1, (folder / output).c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
@@ -151,24 +153,54 @@ long PeakMemoryKib(const std::vector<std::string>& arguments, const std::string&
   return peak;
 }
 
-void RunWhole(benchmark::State& state, const std::vector<std::string>& arguments,
-              const std::string& input) {
+// The whole runs that are compared, each with an output file of its own: truncating another
+// program's output would be counted against the one that truncates it.
+struct WholeRun {
+  std::vector<std::string> arguments;
+  std::string output;
+};
+const WholeRun kXxd{{"xxd", "-b", "data.bin"}, "xxd-output"};
+const WholeRun kViewing{{KELTO_PROGRAM_PATH, "--display=none"}, "viewing-output"};
+const WholeRun kViewingWithScreenshots{
+    {KELTO_PROGRAM_PATH, "--display=none", "--screenshots=shots"}, "screenshots-output"};
+
+// Two whole runs one after another in every iteration, each first in turn, so that a slower
+// spell of the machine falls on both alike. The iteration's time is the second's; each one's
+// mean time is a counter.
+void RunInTurn(benchmark::State& state, const WholeRun& first, const WholeRun& second) {
+  const WholeRun* runs[] = {&first, &second};
+  double seconds[2] = {};
+  int iteration = 0;
   for (auto _ : state) {
-    const auto started = std::chrono::steady_clock::now();
-    const Finished finished = WaitFor(Spawn(arguments, -1, input), started);
-    state.SetIterationTime(finished.seconds);
+    double second_seconds = 0;
+    for (int k = 0; k < 2; ++k) {
+      const int which = (iteration + k) % 2;
+      const auto started = std::chrono::steady_clock::now();
+      const Finished finished =
+          WaitFor(Spawn(runs[which]->arguments, -1, "keys", runs[which]->output), started);
+      seconds[which] += finished.seconds;
+      if (which == 1) second_seconds = finished.seconds;
+    }
+    state.SetIterationTime(second_seconds);
+    ++iteration;
   }
-  state.counters["peak_rss_kib"] = static_cast<double>(PeakMemoryKib(arguments, input));
+  state.counters["first_ms"] =
+      benchmark::Counter(seconds[0] * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["second_ms"] =
+      benchmark::Counter(seconds[1] * 1e3, benchmark::Counter::kAvgIterations);
 }
 
-void BM_XxdBinary(benchmark::State& state) {
-  RunWhole(state, {"xxd", "-b", "data.bin"}, "keys");
+// `xxd -b` and the viewing, and the peak memory of each.
+void BM_ViewingBesideXxd(benchmark::State& state) {
+  RunInTurn(state, kXxd, kViewing);
+  state.counters["xxd_peak_kib"] = static_cast<double>(PeakMemoryKib(kXxd.arguments, "keys"));
+  state.counters["viewing_peak_kib"] =
+      static_cast<double>(PeakMemoryKib(kViewing.arguments, "keys"));
 }
-void BM_Viewing(benchmark::State& state) {
-  RunWhole(state, {KELTO_PROGRAM_PATH, "--display=none"}, "keys");
-}
-void BM_ViewingWithScreenshots(benchmark::State& state) {
-  RunWhole(state, {KELTO_PROGRAM_PATH, "--display=none", "--screenshots=shots"}, "keys");
+
+// The viewing, and the viewing with screenshots.
+void BM_ScreenshotsBesideViewing(benchmark::State& state) {
+  RunInTurn(state, kViewing, kViewingWithScreenshots);
 }
 
 // Processor time of the program while it waits ten seconds for input that does not come.
@@ -208,9 +240,8 @@ void BM_IdleAtPagePrompt(benchmark::State& state) {
 
 void Register() {
   for (auto* benchmark :
-       {benchmark::RegisterBenchmark("BM_XxdBinary", BM_XxdBinary),
-        benchmark::RegisterBenchmark("BM_Viewing", BM_Viewing),
-        benchmark::RegisterBenchmark("BM_ViewingWithScreenshots", BM_ViewingWithScreenshots)}) {
+       {benchmark::RegisterBenchmark("BM_ViewingBesideXxd", BM_ViewingBesideXxd),
+        benchmark::RegisterBenchmark("BM_ScreenshotsBesideViewing", BM_ScreenshotsBesideViewing)}) {
     benchmark->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5);
   }
   for (auto* benchmark :
@@ -229,21 +260,22 @@ int main(int argc, char** argv) {
   Register();
   FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto* xxd = reporter.Find("BM_XxdBinary");
-  const auto* viewing = reporter.Find("BM_Viewing");
-  const auto* shots = reporter.Find("BM_ViewingWithScreenshots");
+  const auto* viewing = reporter.Find("BM_ViewingBesideXxd");
+  const auto* shots = reporter.Find("BM_ScreenshotsBesideViewing");
   const auto* name_idle = reporter.Find("BM_IdleAtNamePrompt");
   const auto* page_idle = reporter.Find("BM_IdleAtPagePrompt");
   PrintHeader();
-  if (xxd != nullptr && viewing != nullptr) {
-    PrintFigure("whole viewing vs xxd -b (ms)", viewing->microseconds / 1e3,
-                xxd->microseconds / 1e3, "ms", true, 2.0, 1.5);
-    PrintFigure("peak memory vs xxd -b (KiB)", viewing->counters.at("peak_rss_kib"),
-                xxd->counters.at("peak_rss_kib"), "KiB", false, 2048, 2048);
+  if (viewing != nullptr) {
+    const auto& counters = viewing->counters;
+    PrintFigure("whole viewing vs xxd -b (ms)", counters.at("second_ms"), counters.at("first_ms"),
+                "ms", true, 2.0, 1.5);
+    PrintFigure("peak memory vs xxd -b (KiB)", counters.at("viewing_peak_kib"),
+                counters.at("xxd_peak_kib"), "KiB", false, 2048, 2048);
   }
-  if (viewing != nullptr && shots != nullptr) {
+  if (shots != nullptr) {
+    const auto& counters = shots->counters;
     PrintFigure("screenshots, extra a page (ms)",
-                (shots->microseconds - viewing->microseconds) / 1e3 / kPages, 0, "ms", false, 2.0,
+                (counters.at("second_ms") - counters.at("first_ms")) / kPages, 0, "ms", false, 2.0,
                 1.0);
   }
   if (name_idle != nullptr) {
