@@ -51,10 +51,12 @@ std::vector<int> FirstBlockShown(const std::string& content) {
   return bytes;
 }
 
-// Contents that no two files of a test share.
-std::string DistinctBlock(int seed) {
+// The contents of a test's file `number`: no two numbers give the same page.
+std::string FileContents(int number) {
   std::string bytes(kPageSize, '\0');
-  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(seed * 71 + i * 37);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<char>((i + 1) * static_cast<size_t>(2 * number + 1));
+  }
   return bytes;
 }
 
@@ -95,7 +97,7 @@ TEST_F(LongNamesTest, AliasesTypedAtThePromptReachTheirFiles) {
   const std::vector<std::string> files = {
       "holiday photo.jpg", "archive.tar.gz", "longfilename1.bin",         "longfilename2.bin",
       "a+b.bin",           ".profile",       "sub dir/some long name.bin"};
-  for (size_t i = 0; i < files.size(); ++i) Write(files[i], DistinctBlock(static_cast<int>(i)));
+  for (size_t i = 0; i < files.size(); ++i) Write(files[i], FileContents(static_cast<int>(i)));
   Write("standard.nam", "");
   const std::set<fs::path> before = Listing();
 
@@ -118,7 +120,7 @@ TEST_F(LongNamesTest, AliasesTypedAtThePromptReachTheirFiles) {
     const ProgramResult result = View(".", NameAndKeys(c.typed, 0));
     EXPECT_EQ(result.output, kStartLine + Prompted(c.typed) + Pages(1));
     EXPECT_EQ(result.errors, "");
-    EXPECT_EQ(FirstPageShown(), FirstBlockShown(DistinctBlock(static_cast<int>(c.file))));
+    EXPECT_EQ(FirstPageShown(), FirstBlockShown(FileContents(static_cast<int>(c.file))));
     EXPECT_EQ(Listing(), before) << "nothing is created";
   }
 }
@@ -154,7 +156,7 @@ TEST_F(LongNamesTest, WorkingDirectoryCountsInItsDosForm) {
   ASSERT_EQ(deep.form.size(), 64u);
   ASSERT_GT((folder_.path() / deep.host).string().size(), 129u);
   Write(deep.host / "standard.nam", "");
-  Write(deep.host / "long data file.bin", DistinctBlock(1));
+  Write(deep.host / "long data file.bin", FileContents(1));
   Write(deep.host / "y" / "standard.nam", "");
   const std::set<fs::path> before = Listing();
 
@@ -162,7 +164,7 @@ TEST_F(LongNamesTest, WorkingDirectoryCountsInItsDosForm) {
   const ProgramResult fits = View(deep.host, NameAndKeys("longda~1.bin", 0));
   EXPECT_EQ(fits.output, kStartLine + Prompted("longda~1.bin") + Pages(1));
   EXPECT_EQ(fits.errors, "");
-  EXPECT_EQ(FirstPageShown(), FirstBlockShown(DistinctBlock(1)));
+  EXPECT_EQ(FirstPageShown(), FirstBlockShown(FileContents(1)));
 
   // One level deeper the program does not start, and says why, in the DOS form.
   const ProgramResult deeper = View(deep.host / "y", NameAndKeys("new.bin", 58));
@@ -178,23 +180,23 @@ TEST_F(LongNamesTest, WorkingDirectoryCountsInItsDosForm) {
 // sorts before "work") still leads to the working directory itself.
 TEST_F(LongNamesTest, WorkingDirectoryIsReachedBesideANameDifferingInCase) {
   Write("Work/standard.nam", "");
-  Write("Work/data.bin", DistinctBlock(1));
+  Write("Work/data.bin", FileContents(1));
   Write("work/standard.nam", "");
-  Write("work/data.bin", DistinctBlock(2));
+  Write("work/data.bin", FileContents(2));
   const std::set<fs::path> before = Listing();
   for (const std::string& typed :
        {std::string("data.bin"), "C:" + FolderForm() + "\\WORK\\DATA.BIN"}) {
     SCOPED_TRACE(typed);
     const ProgramResult result = View("work", NameAndKeys(typed, 0));
     EXPECT_EQ(result.output, kStartLine + Prompted(typed) + Pages(1));
-    EXPECT_EQ(FirstPageShown(), FirstBlockShown(DistinctBlock(2)));
+    EXPECT_EQ(FirstPageShown(), FirstBlockShown(FileContents(2)));
     EXPECT_EQ(Listing(), before) << "nothing is created";
   }
 }
 
 TEST_F(LongNamesTest, FileArgumentIsTypedAtThePrompt) {
-  const fs::path inside = Write("work/sub dir/some long name.bin", DistinctBlock(1));
-  const fs::path outside = Write("data/outside data.dat", DistinctBlock(2));
+  const fs::path inside = Write("work/sub dir/some long name.bin", FileContents(1));
+  const fs::path outside = Write("data/outside data.dat", FileContents(2));
   Write("work/standard.nam", "");
   const std::set<fs::path> before = Listing();
   const std::string outside_name = "C:" + FolderForm() + "\\DATA\\OUTSID~1.DAT";
@@ -216,7 +218,7 @@ TEST_F(LongNamesTest, FileArgumentIsTypedAtThePrompt) {
     EXPECT_EQ(result.output, WholeViewing(c.typed));
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.exit_code, 0);
-    EXPECT_EQ(FirstPageShown(), FirstBlockShown(DistinctBlock(c.block)));
+    EXPECT_EQ(FirstPageShown(), FirstBlockShown(FileContents(c.block)));
     EXPECT_EQ(Listing(), before) << "nothing is created";
   }
 }
