@@ -46,9 +46,6 @@ struct QuietLanes {
   inline void StatementCheck(Services& services, CodeLocation where) const;
   inline void SetPixel(Services& services, Int16 x, Int16 y, Int16 colour) const;
   inline bool NothingPending() const;
-  template <int kColumns, int kRows>
-  [[gnu::always_inline]] inline int SetPixelBlock(int32_t x, int32_t y, Int16 colour,
-                                                  const CodeLocation* steps) const;
   template <CellRowShape kShape>
   [[gnu::always_inline]] inline int SetPixelCells(int32_t left_x, int32_t y,
                                                   const Int16* colours) const;
@@ -83,20 +80,9 @@ class Services {
   // step: for a caller whose steps up to its next recorded check can raise no error, and so
   // need no record. False wherever the quiet path is not to be had.
   bool NothingPending() const { return lanes_.NothingPending(); }
-  // The quiet path of kColumns × kRows pixel writes of one colour at (x + c, y + r), column by
-  // column and each column from the top, each write preceded by its own check at steps[i]: the
-  // same as StatementCheck(steps[i]) and SetPixel one by one. What the block shares (the mode,
-  // the colour's limit, the canvas bounds, the change mark) is settled once for it. Returns how
-  // many of the writes it made; the caller makes the rest one by one, beginning with that
-  // write's check. None at all when the block is not wholly on a graphics canvas.
-  template <int kColumns, int kRows>
-  [[gnu::always_inline]] int SetPixelBlockQuietly(int32_t x, int32_t y, Int16 colour,
-                                                  const CodeLocation* steps) {
-    return lanes_.SetPixelBlock<kColumns, kRows>(x, y, colour, steps);
-  }
-
-  // The quiet path of a row of blocks like SetPixelBlockQuietly's, each in its own colour,
-  // in groups from the left and within a group from the right (see DrawCellRow): group g's
+  // The quiet path of a row of blocks of kShape.columns × kShape.rows pixels, each in its own
+  // colour, each written column by column and each column from the top, the blocks in groups
+  // from the left and within a group from the right (see DrawCellRow): group g's
   // block i at (left_x + (g * cells + cells - 1 - i) * columns, y) in colours[g * cells + i].
   // Each write is preceded by its own check, and each block and each group by the shape's
   // checks before and followed by its checks after, of steps that can raise no error; none
@@ -158,50 +144,6 @@ void QuietLanes::SetPixel(Services& services, Int16 x, Int16 y, Int16 colour) co
 
 bool QuietLanes::NothingPending() const {
   return step != nullptr && pending->load(std::memory_order_relaxed) == 0;
-}
-
-template <int kColumns, int kRows>
-int QuietLanes::SetPixelBlock(int32_t x, int32_t y, Int16 colour, const CodeLocation* steps) const {
-  if (step == nullptr || display == nullptr || display->mode == kTextMode) return 0;
-  if (x < 0 || x > kCanvasWidth - kColumns || y < 0 || y > kCanvasHeight - kRows) return 0;
-  const uint8_t low = colour.low_byte();
-  const uint8_t drawn = low > display->colour_limit ? display->colour_limit : low;
-  // Held in registers: the stores below could otherwise be taken to change the lanes.
-  CodeLocation* const record = step;
-  const std::atomic<uint8_t>* const flag = pending;
-  DisplayState* const screen = display;
-  screen->canvas.NoteDrawn(y, y + kRows - 1);
-  int write = 0;
-  uint64_t words[kRows];  // each row's word as last stored
-#pragma GCC unroll 16
-  for (int c = 0; c < kColumns; ++c) {
-    Canvas::Slot slot = screen->canvas.At(x + c, y);
-    if (c == 0 || slot.shift == 0) {
-#pragma GCC unroll 16
-      for (int r = 0; r < kRows; ++r) {
-        words[r] = Canvas::Load({slot.word + r * Canvas::kSlotsPerRow, slot.shift});
-      }
-    }
-#pragma GCC unroll 16
-    for (int r = 0; r < kRows; ++r) {
-      // The step's record is read only by an error, and nothing here can raise one: it is
-      // written where the block ends, or where a whole check begins, as it would be there.
-      if (flag->load(std::memory_order_relaxed) != 0) {
-        *record = steps[write];
-        // The whole check comes next, and may end the program: what is drawn is marked first.
-        if (write > 0) screen->MarkChanged();
-        return write;
-      }
-      words[r] = Canvas::Set(slot, words[r], drawn);
-      slot.word += Canvas::kSlotsPerRow;
-      ++write;
-    }
-  }
-  // Once for the block: a presenter that takes the mark while the block is drawn finds it set
-  // again when the block is whole.
-  *record = steps[write - 1];
-  screen->MarkChanged();
-  return write;
 }
 
 template <CellRowShape kShape>

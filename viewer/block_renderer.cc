@@ -32,6 +32,8 @@ constexpr std::array<CodeLocation, kCellWrites> kPixelSteps = [] {
   return steps;
 }();
 
+constexpr CellRowShape kCellShape{.columns = kBitCellWidth.value(), .rows = kBitCellHeight.value()};
+
 // The cell column by column, left to right, each column from top to bottom, from write
 // `first_write` on. Nothing but the bit loop changes the pen, the offset or the colour, so they
 // are read once for the cell.
@@ -42,12 +44,12 @@ constexpr std::array<CodeLocation, kCellWrites> kPixelSteps = [] {
   const Int16 bit_offset = state.bit_offset;
   const Int16 cell_colour = state.cell_colour;
   // The exact sums, which overflow nowhere on the canvas; off it, or once a check has a request
-  // to take, the writes go one by one with their 16-bit sums.
+  // to take, the writes go one by one with their 16-bit sums. The cell's checks are its writes'
+  // alone, so the quiet path's count of them is the count of writes it made.
   int write = first_write;
   if (write == 0) {
-    write = services.SetPixelBlockQuietly<kBitCellWidth.value(), kBitCellHeight.value()>(
-        int32_t{pen_x.value()} + bit_offset.value(), pen_y.value(), cell_colour,
-        kPixelSteps.data());
+    write = services.SetPixelCellsQuietly<kCellShape>(int32_t{pen_x.value()} + bit_offset.value(),
+                                                      pen_y.value(), &cell_colour);
   }
   for (; write < kCellWrites; ++write) {
     const Int16 column = static_cast<int16_t>(write / kBitCellHeight.value());
@@ -140,7 +142,7 @@ void LeaveCellsDrawn(ViewerState& state, int32_t start, int cells) {
 // The same steps as DrawByte for a small whole number, in integers: the value's halvings no
 // longer wait on floating-point latency, and each step still stores what it computes. None of
 // these steps can raise an error, so a check records its step only when it has a request to
-// take; the pixel writes and the next step after the byte record theirs.
+// take, as do the quiet paths of the pixel writes; the next step after the byte records its own.
 //
 // `passed` of the byte's cell checks were made by a quiet path; with none made yet, and
 // nothing pending, the whole byte goes to the quiet path at once, which asks for a request at
