@@ -1,6 +1,5 @@
 #include "services/display/display_state.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -28,17 +27,6 @@ void Canvas::ReadRow(int y, uint8_t* out) const {
 
 void Canvas::FillRows(int first_y, int last_y, uint8_t colour) {
   const uint64_t word = uint64_t{colour} * 0x0101010101010101u;
-  if (colour != 0) {
-    NoteDrawn(first_y, last_y);
-  } else {
-    const bool all = first_y <= drawn_first_ && last_y >= drawn_last_;
-    first_y = std::max(first_y, drawn_first_);
-    last_y = std::min(last_y, drawn_last_);
-    if (all) {
-      drawn_first_ = kCanvasHeight;
-      drawn_last_ = -1;
-    }
-  }
   // Row by row, so that the stores of a row unroll: relaxed stores are not merged into wider
   // ones, and the loop's own steps would otherwise outnumber them.
   for (int y = first_y; y <= last_y; ++y) {

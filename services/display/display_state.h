@@ -93,8 +93,6 @@ class Canvas {
   // first. Clearing skips the rows that hold colour 0 for certain, such as those between a
   // picture and a line of text below it.
   void NoteDrawn(int first_y, int last_y) {
-    if (first_y < drawn_first_) drawn_first_ = first_y;
-    if (last_y > drawn_last_) drawn_last_ = last_y;
     for (int y = first_y; y <= last_y; ++y) drawn_rows_[static_cast<size_t>(y)] = true;
   }
   // Where pixel (x, y) lies, for a caller that sets a run of pixels: its word and its byte.
@@ -148,10 +146,8 @@ class Canvas {
     std::atomic_ref<uint64_t>(pixels_[index]).store(word, std::memory_order_relaxed);
   }
   uint64_t* pixels_;  // kWords of them
-  // Outside these rows, and in every row not marked, every pixel holds colour 0; the program
-  // thread's own, as every write.
-  int drawn_first_ = kCanvasHeight;
-  int drawn_last_ = -1;
+  // In every row not marked, every pixel holds colour 0; the program thread's own, as every
+  // write.
   std::array<bool, kCanvasHeight> drawn_rows_{};
 };
 
