@@ -12,29 +12,36 @@
 
 namespace kelto {
 
-bool CarriesData(int fd) {
+namespace {
+
+// The file type of a stream, 0 for a closed one.
+mode_t KindOf(int fd) {
   struct stat status;
-  if (fstat(fd, &status) != 0) return false;  // a closed stream counts as the console
-  return S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+  return fstat(fd, &status) == 0 ? status.st_mode & S_IFMT : 0;
 }
 
-namespace {
+// A closed stream counts as the console.
+bool CarriesData(mode_t kind) {
+  return S_ISREG(kind) || S_ISFIFO(kind) || S_ISSOCK(kind);
+}
 
 // Larger output is written at once rather than held.
 constexpr size_t kOutputChunk = 4096;
 
-bool IsRegularFile(int fd) {
-  struct stat status;
-  return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-}
-
 }  // namespace
 
+bool CarriesData(int fd) {
+  return CarriesData(KindOf(fd));
+}
+
 ProcessStandardStreams::ProcessStandardStreams(int input_fd, int output_fd)
+    : ProcessStandardStreams(input_fd, output_fd, KindOf(input_fd)) {}
+
+ProcessStandardStreams::ProcessStandardStreams(int input_fd, int output_fd, mode_t input_kind)
     : input_fd_(input_fd),
       output_fd_(output_fd),
-      input_is_regular_file_(IsRegularFile(input_fd)),
-      input_redirected_(CarriesData(input_fd)),
+      input_is_regular_file_(S_ISREG(input_kind)),
+      input_redirected_(CarriesData(input_kind)),
       output_redirected_(CarriesData(output_fd)),
       interrupt_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 

@@ -2,6 +2,8 @@
 // byte by byte when input is redirected, the printed texts and reports written when output is.
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -56,6 +58,9 @@ class ProcessStandardStreams final : public StandardStreams {
   }
 
  private:
+  // The input's file type is asked of the host once.
+  ProcessStandardStreams(int input_fd, int output_fd, mode_t input_kind);
+
   int input_fd_;
   int output_fd_;
   bool input_is_regular_file_;  // whose reads never wait
