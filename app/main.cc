@@ -15,7 +15,6 @@
 #include "app/dos_start.h"
 #include "app/options.h"
 #include "app/presented_run.h"
-#include "host/module_path.h"
 #include "host/presenter_module.h"
 #include "host/process_start.h"
 #include "host/screen_png_writer.h"
@@ -90,16 +89,16 @@ int main(int argc, char** argv) {
     // Before the screenshot folder is made, so that a refused FILE leaves nothing behind.
     dos_start = kelto::PrepareDosStart(options.file);
     if (options.screenshots) {
-      if (kelto::ModulePath("png").empty()) {
-        throw kelto::CommandLineError(
-            "kelto: --screenshots is not available: its module is not installed beside the "
-            "program");
-      }
       try {
         write_png = kelto::LoadScreenPngWriter();
       } catch (const std::runtime_error& error) {
         std::fprintf(stderr, "kelto: --screenshots is not available: %s\n", error.what());
         return kModuleFailedExitCode;
+      }
+      if (!write_png) {
+        throw kelto::CommandLineError(
+            "kelto: --screenshots is not available: its module is not installed beside the "
+            "program");
       }
       kelto::CheckScreenshotDirectory(*options.screenshots);
     }

@@ -12,10 +12,7 @@ namespace kelto {
 
 ScreenPngWriter LoadScreenPngWriter() {
   const std::filesystem::path path = ModulePath("png");
-  if (path.empty()) {
-    throw std::runtime_error("the PNG writer is not installed (" + ModuleFileName("png") +
-                             " is missing beside the program)");
-  }
+  if (path.empty()) return {};
   // Never closed: the process ends soon after its last screenshot anyway.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr)

@@ -12,8 +12,8 @@ namespace kelto {
 // the cause, when it cannot.
 using ScreenPngWriter = std::function<void(const std::filesystem::path&, const DisplayState&)>;
 
-// The writer of the PNG module beside the program. Throws std::runtime_error with the reason
-// when the module is missing or cannot be loaded.
+// The writer of the PNG module beside the program; an empty one when the module is not
+// installed. Throws std::runtime_error with the reason when it is there but cannot be loaded.
 ScreenPngWriter LoadScreenPngWriter();
 
 }  // namespace kelto
