@@ -14,4 +14,7 @@ std::string ModuleFileName(std::string_view name);
 // The file of module `name`, found relative to the running program; empty when there is none.
 std::filesystem::path ModulePath(std::string_view name);
 
+// The file `file_name` in the module folder, found as the modules are; empty when there is none.
+std::filesystem::path ModuleFolderFile(std::string_view file_name);
+
 }  // namespace kelto

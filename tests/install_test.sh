@@ -50,6 +50,7 @@ gzip -dc "$stage/usr/share/man/man1/kelto.1.gz" | grep -q '^\.TH KELTO 1' ||
 # The installed program finds its modules: a display or a PNG writer whose module it could not
 # find would be refused before the screenshot directory is looked at.
 for module in "${modules[@]}"; do
+  [[ $module == *.so ]] || continue # the program that loads them
   name=${module#kelto-}
   name=${name%.so}
   display=$name
