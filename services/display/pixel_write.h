@@ -74,13 +74,29 @@ struct CellRowShape {
 
 namespace pixel_write_detail {
 
-// Asks `pending` once for each index, stopping at the first true; how many answered false. One
-// test and branch each, unrolled: the count is known at each exit.
-template <typename Pending, int... kIndex>
+// Asks `pending` for checks `first` and `first + 1` (the second only when `kBoth`), and on a
+// true sets `passed` to the number of the first that answered so. Both are asked before the one
+// branch, which is taken only for a request: two checks cost one branch, and which one saw the
+// request is worked out only when one did. (A processor takes no more than a few branches a
+// cycle, and a page's checks are little else.)
+template <bool kBoth, typename Pending>
+[[gnu::always_inline]] inline bool RequestAtEither(Pending& pending, int first, int& passed) {
+  const bool at_first = pending();
+  const bool at_second = kBoth && pending();
+  if (__builtin_expect(at_first | at_second, false)) {
+    passed = at_first ? first : first + 1;
+    return true;
+  }
+  return false;
+}
+
+// Asks `pending` once for each of kChecks checks, stopping after the pair whose answer was the
+// first true; how many answered false before it. Unrolled: the count is known at each exit.
+template <int kChecks, typename Pending, int... kPair>
 [[gnu::always_inline]] inline int CountQuietChecks(Pending& pending,
-                                                   std::integer_sequence<int, kIndex...>) {
-  int passed = 0;
-  static_cast<void>((((static_cast<void>(kIndex), pending()) ? true : (++passed, false)) || ...));
+                                                   std::integer_sequence<int, kPair...>) {
+  int passed = kChecks;
+  static_cast<void>((RequestAtEither<2 * kPair + 1 < kChecks>(pending, 2 * kPair, passed) || ...));
   return passed;
 }
 
@@ -136,9 +152,10 @@ constexpr std::array<uint64_t, kWords> RowMask() {
 // The row of kShape from (left_x, y): group g's block i at (left_x + (g * cells + cells - 1 -
 // i) * columns, y) in colours[g * cells + i], each block column by column from its left and
 // each column from the top. `pending()` is asked before every write, and as many times more
-// around each block and group as the shape has checks there. Returns how many times it
-// answered false: exactly the writes before the first true are drawn, so the caller goes on
-// from there. The caller has refused the text mode and put every block on the canvas.
+// around each block and group as the shape has checks there (and at most once more after its
+// first true, which has no effect). Returns how many times it answered false before that: exactly
+// the writes before the first true are drawn, so the caller goes on from there. The caller has
+// refused the text mode and put every block on the canvas.
 //
 // The stores wait until every answer is in: a presenter sees the row appear at once, as it
 // could have seen it between two of its reads, and the row's words are stored once each.
@@ -148,8 +165,8 @@ template <CellRowShape kShape, typename Pending>
   constexpr int kCells = kShape.groups * kShape.cells;
   int passed = 0;
   for (int group = 0; group < kShape.groups; ++group) {
-    const int group_passed = pixel_write_detail::CountQuietChecks(
-        pending, std::make_integer_sequence<int, kShape.checks_per_group()>{});
+    const int group_passed = pixel_write_detail::CountQuietChecks<kShape.checks_per_group()>(
+        pending, std::make_integer_sequence<int, (kShape.checks_per_group() + 1) / 2>{});
     passed += group_passed;
     if (group_passed < kShape.checks_per_group()) break;
   }
