@@ -65,9 +65,14 @@ class PosixDosDrive final : public DosDrive {
   void RestoreTerminal(int handle);
 
   std::map<int, termios> saved_terminals_;  // by handle: the settings found before raw mode
-  // By handle, for the handles this drive opened: the file type, which an open descriptor
-  // keeps for its whole life, so that it is asked of the host once.
-  std::map<int, mode_t> opened_kinds_;
+  // A handle this drive opened: its file type, which an open descriptor keeps for its whole
+  // life, so that it is asked of the host once; and for a regular file the handle's pointer,
+  // kept here and read at with pread, so that a seek costs no system call.
+  struct Opened {
+    mode_t kind = 0;
+    off_t position = 0;
+  };
+  std::map<int, Opened> opened_;
   // The file type of a handle, from the open or from the host.
   std::optional<mode_t> KindOf(int handle) const;
   int ending_descriptor_ = -1;
