@@ -1,32 +1,42 @@
 #include "services/display/display_state.h"
 
-#include <cstdlib>
+#include <sys/mman.h>
+
+#include <cstddef>
 #include <new>
 
 namespace kelto {
 
+namespace {
+
+constexpr size_t kCanvasBytes =
+    size_t{kCanvasWidth} * kCanvasHeight / Canvas::kPixelsPerWord * sizeof(uint64_t);
+
+}  // namespace
+
+// Memory straight from the system, not from the heap: it comes zeroed, is not written here, and
+// a page of it is taken only when first drawn on. (calloc would clear a block of the heap.)
 Canvas::Canvas()
-    // calloc, not new: memory that the system gives zeroed is not written here, and a page
-    // of it is taken only when first drawn on.
-    : pixels_(static_cast<uint64_t*>(std::calloc(kWords, sizeof(uint64_t)))) {
-  if (pixels_ == nullptr) throw std::bad_alloc();
+    : pixels_(static_cast<uint64_t*>(mmap(nullptr, kCanvasBytes, PROT_READ | PROT_WRITE,
+                                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))) {
+  if (pixels_ == MAP_FAILED) throw std::bad_alloc();
 }
 
 Canvas::~Canvas() {
-  std::free(pixels_);
+  munmap(pixels_, kCanvasBytes);
 }
 
 void Canvas::ReadRow(int y, uint8_t* out) const {
   for (int i = 0; i < kWordsPerRow; ++i) {
     uint64_t word = WordAt(y * kWordsPerRow + i);
-    for (int byte = 0; byte < kPixelsPerWord; ++byte, word >>= 8) {
-      *out++ = static_cast<uint8_t>(word);
+    for (int pixel = 0; pixel < kPixelsPerWord; ++pixel, word >>= kBitsPerPixel) {
+      *out++ = static_cast<uint8_t>(word & kPixelMask);
     }
   }
 }
 
 void Canvas::FillRows(int first_y, int last_y, uint8_t colour) {
-  const uint64_t word = uint64_t{colour} * 0x0101010101010101u;
+  const uint64_t word = (uint64_t{colour} & kPixelMask) * 0x1111111111111111u;
   // Row by row, so that the stores of a row unroll: relaxed stores are not merged into wider
   // ones, and the loop's own steps would otherwise outnumber them.
   for (int y = first_y; y <= last_y; ++y) {

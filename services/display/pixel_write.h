@@ -100,7 +100,7 @@ template <int kChecks, typename Pending, int... kPair>
   return passed;
 }
 
-// Words [0, kWords] of a row of bytes moved `shift` bits (a multiple of 8, under 64) up.
+// Words [0, kWords] of a row of pixels moved `shift` bits (whole pixels, under 64) up.
 template <int kWords>
 [[gnu::always_inline]] inline void ShiftWordsUp(const uint64_t (&from)[kWords],
                                                 uint64_t (&to)[kWords + 1], int shift) {
@@ -114,18 +114,19 @@ template <int kWords>
 }
 
 // The blocks' colours into the words of the row, as though it began a word: block `kPlace`
-// from the left, of its group's blocks drawn from the right, each of its pixels a byte.
+// from the left, of its group's blocks drawn from the right, each of its pixels four bits.
 template <CellRowShape kShape, int kPlace, int kWords>
 [[gnu::always_inline]] inline void PlaceCell(const uint8_t* drawn, uint64_t (&words)[kWords]) {
   static_assert(kShape.columns <= Canvas::kPixelsPerWord, "a block's row spans two words at most");
   constexpr int kCell =
       kPlace / kShape.cells * kShape.cells + kShape.cells - 1 - kPlace % kShape.cells;
-  uint64_t run = 0;  // the block's columns, from the low byte
-  for (int column = 0; column < kShape.columns; ++column) run = run << 8 | drawn[kCell];
+  constexpr int kBits = Canvas::kBitsPerPixel;
+  uint64_t run = 0;  // the block's columns, from the low bits
+  for (int column = 0; column < kShape.columns; ++column) run = run << kBits | drawn[kCell];
   constexpr int kFirst = kPlace * kShape.columns;
-  constexpr int kShift = kFirst % Canvas::kPixelsPerWord * 8;
+  constexpr int kShift = kFirst % Canvas::kPixelsPerWord * kBits;
   words[kFirst / Canvas::kPixelsPerWord] |= run << kShift;
-  if constexpr (kShift + 8 * kShape.columns > 64) {
+  if constexpr (kShift + kBits * kShape.columns > 64) {
     words[kFirst / Canvas::kPixelsPerWord + 1] |= run >> (64 - kShift);
   }
 }
@@ -136,13 +137,13 @@ template <CellRowShape kShape, int kWords, int... kPlace>
   (PlaceCell<kShape, kPlace>(drawn, words), ...);
 }
 
-// Which bytes of those words the row covers.
+// Which pixels of those words the row covers.
 template <CellRowShape kShape, int kWords>
 constexpr std::array<uint64_t, kWords> RowMask() {
   std::array<uint64_t, kWords> mask{};
   for (int j = 0; j < kShape.width(); ++j) {
-    mask[static_cast<size_t>(j / Canvas::kPixelsPerWord)] |= uint64_t{0xFF}
-                                                             << (j % Canvas::kPixelsPerWord * 8);
+    mask[static_cast<size_t>(j / Canvas::kPixelsPerWord)] |=
+        Canvas::kPixelMask << (j % Canvas::kPixelsPerWord * Canvas::kBitsPerPixel);
   }
   return mask;
 }
@@ -196,8 +197,8 @@ template <CellRowShape kShape, typename Pending>
   const int offset = left_x % kPerWord;
   uint64_t pixels[kWords + 1];
   uint64_t masks[kWords + 1];
-  pixel_write_detail::ShiftWordsUp(pixels_from_start, pixels, offset * 8);
-  pixel_write_detail::ShiftWordsUp(mask_from_start, masks, offset * 8);
+  pixel_write_detail::ShiftWordsUp(pixels_from_start, pixels, offset * Canvas::kBitsPerPixel);
+  pixel_write_detail::ShiftWordsUp(mask_from_start, masks, offset * Canvas::kBitsPerPixel);
   const int words = (offset + kShape.width() + kPerWord - 1) / kPerWord;
   state.canvas.NoteDrawn(y, y + kShape.rows - 1);
   // The whole words first: memory that the system has yet to give is then first written, not
