@@ -82,7 +82,7 @@ class Canvas {
   // The caller has checked the point; colours are 0 to 15. The one writer may load, change and
   // store its word.
   void Set(int x, int y, uint8_t colour) {
-    if (colour != 0) NoteDrawn(y, y);
+    if (colour != 0) NoteDrawn(y, y, x, x);
     const std::atomic_ref<uint64_t> word(pixels_[WordIndex(x, y)]);
     const int shift = Shift(x);
     const uint64_t kept = word.load(std::memory_order_relaxed) & ~(kPixelMask << shift);
@@ -91,17 +91,23 @@ class Canvas {
   // The eight pixels from (x, y) on, x a multiple of eight, in one store: pixel x + i is the
   // four bits i of `pixels`, counted from the low end.
   void SetEight(int x, int y, uint32_t pixels) {
-    if (pixels != 0) NoteDrawn(y, y);
+    if (pixels != 0) NoteDrawn(y, y, x, x + 7);
     const std::atomic_ref<uint64_t> word(pixels_[WordIndex(x, y)]);
     const int shift = Shift(x);
     const uint64_t kept = word.load(std::memory_order_relaxed) & ~(uint64_t{0xFFFFFFFF} << shift);
     word.store(kept | (uint64_t{pixels} << shift), std::memory_order_relaxed);
   }
-  // Rows [first_y, last_y] may be drawn on: a caller that writes through slots names its rows
-  // first. Clearing skips the rows that hold colour 0 for certain, such as those between a
-  // picture and a line of text below it.
-  void NoteDrawn(int first_y, int last_y) {
-    for (int y = first_y; y <= last_y; ++y) drawn_rows_[static_cast<size_t>(y)] = true;
+  // Columns [first_x, last_x] of rows [first_y, last_y] may be drawn on: a caller that writes
+  // through slots names them first. Clearing skips what holds colour 0 for certain, such as the
+  // rows between a picture and a line of text below it and the columns beside the picture.
+  void NoteDrawn(int first_y, int last_y, int first_x, int last_x) {
+    const auto first = static_cast<uint8_t>(first_x / kPixelsPerWord);
+    const auto last = static_cast<uint8_t>(last_x / kPixelsPerWord);
+    for (int y = first_y; y <= last_y; ++y) {
+      DrawnWords& drawn = drawn_words_[static_cast<size_t>(y)];
+      if (first < drawn.first) drawn.first = first;
+      if (last > drawn.last) drawn.last = last;
+    }
   }
   // Where pixel (x, y) lies, for a caller that sets a run of pixels: its word and its bits.
   struct Slot {
@@ -155,9 +161,13 @@ class Canvas {
     std::atomic_ref<uint64_t>(pixels_[index]).store(word, std::memory_order_relaxed);
   }
   uint64_t* pixels_;  // kWords of them
-  // In every row not marked, every pixel holds colour 0; the program thread's own, as every
-  // write.
-  std::array<bool, kCanvasHeight> drawn_rows_{};
+  // The words of a row that may hold colour; every other word holds colour 0 alone. None when
+  // first lies beyond last. The program thread's own, as every write.
+  struct DrawnWords {
+    uint8_t first = kWordsPerRow;
+    uint8_t last = 0;
+  };
+  std::array<DrawnWords, kCanvasHeight> drawn_words_{};
 };
 
 // A text cell: the character code and its attribute.
@@ -171,7 +181,11 @@ class TextGrid {
  public:
   TextGrid() { Fill(1, kMaxRows, {}); }
   void Set(int row, int column, TextCell cell) {
-    cells_[Index(row, column)].store(Pack(cell), std::memory_order_relaxed);
+    const uint16_t packed = Pack(cell);
+    if (uniform_[static_cast<size_t>(row - 1)] != packed) {
+      uniform_[static_cast<size_t>(row - 1)] = kNotUniform;
+    }
+    cells_[Index(row, column)].store(packed, std::memory_order_relaxed);
   }
   TextCell Get(int row, int column) const {
     const uint16_t packed = cells_[Index(row, column)].load(std::memory_order_relaxed);
@@ -187,6 +201,10 @@ class TextGrid {
     return static_cast<uint16_t>(cell.character | (cell.attribute << 8));
   }
   std::array<std::atomic<uint16_t>, kMaxColumns * kMaxRows> cells_{};
+  // By row: the cell that every one of its cells holds, or kNotUniform; so that filling a row
+  // that holds its fill already stores nothing. The program thread's own, as every write.
+  static constexpr int32_t kNotUniform = -1;
+  std::array<int32_t, kMaxRows> uniform_{};
 };
 
 // The sixteen colour values, each readable by the presenter while the program sets them.

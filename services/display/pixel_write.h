@@ -200,7 +200,8 @@ template <CellRowShape kShape, typename Pending>
   pixel_write_detail::ShiftWordsUp(pixels_from_start, pixels, offset * Canvas::kBitsPerPixel);
   pixel_write_detail::ShiftWordsUp(mask_from_start, masks, offset * Canvas::kBitsPerPixel);
   const int words = (offset + kShape.width() + kPerWord - 1) / kPerWord;
-  state.canvas.NoteDrawn(y, y + kShape.rows - 1);
+  state.canvas.NoteDrawn(y, y + kShape.rows - 1, left_x - offset,
+                         left_x - offset + words * kPerWord - 1);
   // The whole words first: memory that the system has yet to give is then first written, not
   // read, which would take it twice.
   const Canvas::Slot top = state.canvas.At(left_x - offset, y);
