@@ -10,7 +10,8 @@ fail() {
 }
 
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
-modules=$(grep -E '^\./usr/lib/.*kelto/kelto-[a-z]+\.so$' <<<"$files" || true)
+# The modules, and the program that loads them for the static one in bin.
+modules=$(grep -E '^\./usr/lib/.*kelto/(kelto-[a-z]+\.so|kelto-with-modules)$' <<<"$files" || true)
 expected=$(printf '%s\n' ./usr/bin/kelto ./usr/share/doc/kelto/LICENSE \
   ./usr/share/doc/kelto/README.md ./usr/share/doc/kelto/copyright \
   ./usr/share/man/man1/kelto.1.gz $modules | sort)
