@@ -121,13 +121,18 @@ template <CellRowShape kShape, int kPlace, int kWords>
   constexpr int kCell =
       kPlace / kShape.cells * kShape.cells + kShape.cells - 1 - kPlace % kShape.cells;
   constexpr int kBits = Canvas::kBitsPerPixel;
-  uint64_t run = 0;  // the block's columns, from the low bits
-  for (int column = 0; column < kShape.columns; ++column) run = run << kBits | drawn[kCell];
+  // A 1 in each of the block's columns, from the low bits: times a colour, the block's row.
+  constexpr uint64_t kColumns = [] {
+    uint64_t columns = 0;
+    for (int column = 0; column < kShape.columns; ++column) columns = columns << kBits | 1;
+    return columns;
+  }();
+  const uint64_t colour = drawn[kCell];
   constexpr int kFirst = kPlace * kShape.columns;
   constexpr int kShift = kFirst % Canvas::kPixelsPerWord * kBits;
-  words[kFirst / Canvas::kPixelsPerWord] |= run << kShift;
+  words[kFirst / Canvas::kPixelsPerWord] |= colour * (kColumns << kShift);
   if constexpr (kShift + kBits * kShape.columns > 64) {
-    words[kFirst / Canvas::kPixelsPerWord + 1] |= run >> (64 - kShift);
+    words[kFirst / Canvas::kPixelsPerWord + 1] |= colour * (kColumns >> (64 - kShift));
   }
 }
 
@@ -146,6 +151,41 @@ constexpr std::array<uint64_t, kWords> RowMask() {
         Canvas::kPixelMask << (j % Canvas::kPixelsPerWord * Canvas::kBitsPerPixel);
   }
   return mask;
+}
+
+// Where a row of kShape lies in the canvas words when it begins `offset` pixels into a word: how
+// many words it touches, which pixels of each it covers, and the range of words it covers whole
+// (the others, at its ends, keep some pixels of their own).
+template <int kWords>
+struct RowLayout {
+  std::array<uint64_t, kWords + 1> masks{};
+  int words = 0;
+  int first_whole = 0;
+  int end_whole = 0;  // one past the last
+};
+
+template <CellRowShape kShape, int kWords>
+constexpr std::array<RowLayout<kWords>, Canvas::kPixelsPerWord> RowLayouts() {
+  constexpr auto kFromStart = RowMask<kShape, kWords>();
+  std::array<RowLayout<kWords>, Canvas::kPixelsPerWord> layouts{};
+  for (int offset = 0; offset < Canvas::kPixelsPerWord; ++offset) {
+    RowLayout<kWords>& layout = layouts[static_cast<size_t>(offset)];
+    const int shift = offset * Canvas::kBitsPerPixel;
+    uint64_t below = 0;
+    for (int w = 0; w < kWords; ++w) {
+      const uint64_t from = kFromStart[static_cast<size_t>(w)];
+      layout.masks[static_cast<size_t>(w)] = (from << shift) | below;
+      below = shift == 0 ? 0 : from >> (64 - shift);
+    }
+    layout.masks[kWords] = below;
+    layout.words = (offset + kShape.width() + Canvas::kPixelsPerWord - 1) / Canvas::kPixelsPerWord;
+    layout.first_whole = layout.masks[0] == ~uint64_t{0} ? 0 : 1;
+    layout.end_whole = layout.masks[static_cast<size_t>(layout.words - 1)] == ~uint64_t{0}
+                           ? layout.words
+                           : layout.words - 1;
+    if (layout.end_whole < layout.first_whole) layout.end_whole = layout.first_whole;
+  }
+  return layouts;
 }
 
 }  // namespace pixel_write_detail
@@ -191,28 +231,30 @@ template <CellRowShape kShape, typename Pending>
   uint64_t pixels_from_start[kWords] = {};
   pixel_write_detail::PlaceCells<kShape>(drawn, pixels_from_start,
                                          std::make_integer_sequence<int, kCells>{});
-  constexpr auto kMaskFromStart = pixel_write_detail::RowMask<kShape, kWords>();
-  uint64_t mask_from_start[kWords];
-  for (int w = 0; w < kWords; ++w) mask_from_start[w] = kMaskFromStart[static_cast<size_t>(w)];
+  static constexpr auto kLayouts = pixel_write_detail::RowLayouts<kShape, kWords>();
   const int offset = left_x % kPerWord;
+  const pixel_write_detail::RowLayout<kWords>& layout = kLayouts[static_cast<size_t>(offset)];
   uint64_t pixels[kWords + 1];
-  uint64_t masks[kWords + 1];
   pixel_write_detail::ShiftWordsUp(pixels_from_start, pixels, offset * Canvas::kBitsPerPixel);
-  pixel_write_detail::ShiftWordsUp(mask_from_start, masks, offset * Canvas::kBitsPerPixel);
-  const int words = (offset + kShape.width() + kPerWord - 1) / kPerWord;
+  const int words = layout.words;
   state.canvas.NoteDrawn(y, y + kShape.rows - 1, left_x - offset,
                          left_x - offset + words * kPerWord - 1);
   // The whole words first: memory that the system has yet to give is then first written, not
-  // read, which would take it twice.
+  // read, which would take it twice. Then the words at the ends, merged with what they keep.
   const Canvas::Slot top = state.canvas.At(left_x - offset, y);
-  for (const bool whole : {true, false}) {
-    for (int w = 0; w < words; ++w) {
-      if ((masks[w] == ~uint64_t{0}) != whole) continue;
-      Canvas::Slot slot{top.word + w, 0};
+  for (int w = layout.first_whole; w < layout.end_whole; ++w) {
+    Canvas::Slot slot{top.word + w, 0};
 #pragma GCC unroll 16
-      for (int r = 0; r < kShape.rows; ++r, slot.word += Canvas::kSlotsPerRow) {
-        Canvas::Merge(slot, masks[w], pixels[w]);
-      }
+    for (int r = 0; r < kShape.rows; ++r, slot.word += Canvas::kSlotsPerRow) {
+      Canvas::Merge(slot, ~uint64_t{0}, pixels[w]);
+    }
+  }
+  for (int w = 0; w < words; ++w) {
+    if (w >= layout.first_whole && w < layout.end_whole) continue;
+    Canvas::Slot slot{top.word + w, 0};
+#pragma GCC unroll 16
+    for (int r = 0; r < kShape.rows; ++r, slot.word += Canvas::kSlotsPerRow) {
+      Canvas::Merge(slot, layout.masks[static_cast<size_t>(w)], pixels[w]);
     }
   }
   state.MarkChanged();
