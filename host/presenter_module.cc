@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include "host/module_path.h"
+#include "host/shell_quoted.h"
 
 namespace kelto {
 namespace {
@@ -32,7 +33,8 @@ std::unique_ptr<PresenterModule> PresenterModule::Load(std::string_view name) {
   void* symbol = dlsym(handle, kPresenterFactoryName);
   if (symbol == nullptr) {
     dlclose(handle);
-    throw PresenterError("kelto: " + path.string() + " is not a display module", kNoDeviceExitCode);
+    throw PresenterError("kelto: " + ShellQuoted(path.string()) + " is not a display module",
+                         kNoDeviceExitCode);
   }
   return std::unique_ptr<PresenterModule>(
       new PresenterModule(handle, reinterpret_cast<PresenterFactory>(symbol)));

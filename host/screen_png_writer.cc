@@ -7,6 +7,7 @@
 
 #include "host/module_path.h"
 #include "host/png_module.h"
+#include "host/shell_quoted.h"
 
 namespace kelto {
 
@@ -20,7 +21,7 @@ ScreenPngWriter LoadScreenPngWriter() {
   void* symbol = dlsym(handle, kWriteScreenPngEntryName);
   if (symbol == nullptr) {
     dlclose(handle);
-    throw std::runtime_error(path.string() + " is not the PNG writer");
+    throw std::runtime_error(ShellQuoted(path.string()) + " is not the PNG writer");
   }
   const auto entry = reinterpret_cast<WriteScreenPngEntry>(symbol);
   return [entry](const std::filesystem::path& file, const DisplayState& screen) {

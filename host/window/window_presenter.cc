@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/shell_quoted.h"
 #include "host/window/pc_key_of_scancode.h"
 #include "host/window/screen_pixels.h"
 #include "host/window/shown_area.h"
@@ -131,7 +132,7 @@ void WindowPresenter::ConnectionLost() {
   if (connection_lost_) return;
   connection_lost_ = true;
   std::fprintf(stderr, "kelto: the connection to the display %s was lost\n",
-               XDisplayString(x_display_));
+               ShellQuoted(XDisplayString(x_display_), Quoting::kWhereNeeded).c_str());
 }
 
 void WindowPresenter::Run() {
