@@ -26,9 +26,9 @@ std::unique_ptr<PresenterModule> PresenterModule::Load(std::string_view name) {
   }
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    throw PresenterError(
-        "kelto: cannot load the " + std::string(name) + " display: " + std::string(dlerror()),
-        kNoDeviceExitCode);
+    throw PresenterError("kelto: cannot load the " + std::string(name) +
+                             " display: " + LoaderReason(path, dlerror()),
+                         kNoDeviceExitCode);
   }
   void* symbol = dlsym(handle, kPresenterFactoryName);
   if (symbol == nullptr) {

@@ -17,7 +17,7 @@ ScreenPngWriter LoadScreenPngWriter() {
   // Never closed: the process ends soon after its last screenshot anyway.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr)
-    throw std::runtime_error("cannot load the PNG writer: " + std::string(dlerror()));
+    throw std::runtime_error("cannot load the PNG writer: " + LoaderReason(path, dlerror()));
   void* symbol = dlsym(handle, kWriteScreenPngEntryName);
   if (symbol == nullptr) {
     dlclose(handle);
