@@ -1,9 +1,9 @@
-#include "host/png_module.h"
+#include "host/png/png_module.h"
 
 #include <cstdio>
 #include <exception>
 
-#include "host/png_file.h"
+#include "host/png/png_file.h"
 #include "host/shell_quoted.h"
 
 extern "C" [[gnu::visibility("default")]] bool kelto_write_screen_png(

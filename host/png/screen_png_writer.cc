@@ -1,4 +1,4 @@
-#include "host/screen_png_writer.h"
+#include "host/png/screen_png_writer.h"
 
 #include <dlfcn.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/module_path.h"
-#include "host/png_module.h"
+#include "host/png/png_module.h"
 #include "host/shell_quoted.h"
 
 namespace kelto {
