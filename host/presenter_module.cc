@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include "host/module_path.h"
+#include "host/shell_quoted.h"
 
 namespace kelto {
 namespace {
@@ -25,14 +26,15 @@ std::unique_ptr<PresenterModule> PresenterModule::Load(std::string_view name) {
   }
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    throw PresenterError(
-        "kelto: cannot load the " + std::string(name) + " display: " + std::string(dlerror()),
-        kNoDeviceExitCode);
+    throw PresenterError("kelto: cannot load the " + std::string(name) +
+                             " display: " + LoaderReason(path, dlerror()),
+                         kNoDeviceExitCode);
   }
   void* symbol = dlsym(handle, kPresenterFactoryName);
   if (symbol == nullptr) {
     dlclose(handle);
-    throw PresenterError("kelto: " + path.string() + " is not a display module", kNoDeviceExitCode);
+    throw PresenterError("kelto: " + ShellQuoted(path.string()) + " is not a display module",
+                         kNoDeviceExitCode);
   }
   return std::unique_ptr<PresenterModule>(
       new PresenterModule(handle, reinterpret_cast<PresenterFactory>(symbol)));

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "services/files/dos_drive.h"
 #include "services/files/host_dos_form.h"
@@ -46,6 +47,7 @@ class PosixDosDrive final : public DosDrive {
   void SetWaitBegins(std::function<void()> wait_begins) override {
     wait_begins_ = std::move(wait_begins);
   }
+  std::optional<HostError> TakeHostError() override { return std::exchange(host_error_, {}); }
 
   // The host path that a full DOS path names, when it names something that exists.
   std::optional<std::string> HostPathOf(const std::string& dos_path) const;
@@ -68,6 +70,15 @@ class PosixDosDrive final : public DosDrive {
   // By handle, for the handles this drive opened: the file type, which an open descriptor
   // keeps for its whole life, so that it is asked of the host once.
   std::map<int, mode_t> opened_kinds_;
+  // By handle: the host path it was opened by, for what the host says of its failures.
+  std::map<int, std::string> opened_paths_;
+  // Records what the host said of a failed call, for TakeHostError, and returns its error.
+  int Note(std::string path, int error) const {
+    host_error_ = HostError{std::move(path), error};
+    return error;
+  }
+  std::string PathOf(int handle) const;
+  mutable std::optional<HostError> host_error_;
   // The file type of a handle, from the open or from the host.
   std::optional<mode_t> KindOf(int handle) const;
   int ending_descriptor_ = -1;

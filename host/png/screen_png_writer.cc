@@ -1,4 +1,4 @@
-#include "host/screen_png_writer.h"
+#include "host/png/screen_png_writer.h"
 
 #include <dlfcn.h>
 
@@ -6,7 +6,8 @@
 #include <string>
 
 #include "host/module_path.h"
-#include "host/png_module.h"
+#include "host/png/png_module.h"
+#include "host/shell_quoted.h"
 
 namespace kelto {
 
@@ -16,11 +17,11 @@ ScreenPngWriter LoadScreenPngWriter() {
   // Never closed: the process ends soon after its last screenshot anyway.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr)
-    throw std::runtime_error("cannot load the PNG writer: " + std::string(dlerror()));
+    throw std::runtime_error("cannot load the PNG writer: " + LoaderReason(path, dlerror()));
   void* symbol = dlsym(handle, kWriteScreenPngEntryName);
   if (symbol == nullptr) {
     dlclose(handle);
-    throw std::runtime_error(path.string() + " is not the PNG writer");
+    throw std::runtime_error(ShellQuoted(path.string()) + " is not the PNG writer");
   }
   const auto entry = reinterpret_cast<WriteScreenPngEntry>(symbol);
   return [entry](const std::filesystem::path& file, const DisplayState& screen) {
