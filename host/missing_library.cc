@@ -1,44 +1,35 @@
 #include "host/missing_library.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace kelto {
-namespace {
-
-// What the loader says of a library that it found nowhere on its search path.
-constexpr std::string_view kNotFound =
-    ": cannot open shared object file: No such file or directory";
-
-std::string_view FirstWord(std::string_view text) {
-  const size_t start = text.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return {};
-  text.remove_prefix(start);
-  return text.substr(0, text.find_first_of(" \t"));
-}
-
-}  // namespace
 
 std::optional<MissingLibrary> FindMissingLibrary(std::string_view loader_reason,
                                                  std::string_view package_list) {
-  if (!loader_reason.ends_with(kNotFound)) return std::nullopt;
-  std::string_view library = loader_reason.substr(0, loader_reason.size() - kNotFound.size());
+  // "LIBRARY: cannot open shared object file: " and the text of ENOENT, both in the language of
+  // the process's messages.
+  const std::string not_found = std::string(": ") + std::strerror(ENOENT);
+  if (!loader_reason.ends_with(not_found)) return std::nullopt;
+  const size_t colon = loader_reason.find(": ");
+  if (colon == 0 || colon + not_found.size() >= loader_reason.size()) return std::nullopt;
+  std::string_view library = loader_reason.substr(0, colon);
   // A library asked for by its path is named by its file name in the list.
   if (const size_t slash = library.rfind('/'); slash != std::string_view::npos) {
     library.remove_prefix(slash + 1);
   }
-  if (library.empty()) return std::nullopt;
   MissingLibrary missing{std::string(library), {}};
-  while (!package_list.empty()) {
-    const size_t end = package_list.find('\n');
-    std::string_view line = package_list.substr(0, end);
-    package_list =
-        end == std::string_view::npos ? std::string_view() : package_list.substr(end + 1);
-    const std::string_view name = FirstWord(line);
-    if (name != library) continue;
-    line.remove_prefix(line.find(name) + name.size());
-    missing.package = FirstWord(line);
-    break;
+  std::istringstream lines{std::string(package_list)};
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string name;
+    if (words >> name && name == missing.library) {
+      words >> missing.package;
+      break;
+    }
   }
   return missing;
 }
