@@ -48,6 +48,11 @@ if grep -qE '^[EW]: |^I: [^ ]+ (hardening-|unused-override)' "$root/findings"; t
   cat "$root/findings" >&2
   fail "lintian finds errors, warnings or hardening hints"
 fi
+if [[ -s $root/findings ]]; then
+  sed 's/^/check-package: lintian: /' "$root/findings"
+else
+  echo "check-package: lintian: no error, warning or hint"
+fi
 
 dpkg-deb -x "$deb" "$root/unpacked"
 mkdir "$root/folder"
