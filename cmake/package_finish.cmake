@@ -25,6 +25,10 @@ foreach(module IN LISTS modules)
                           --strip-unneeded ${module} COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 
+find_program(KELTO_SHLIBDEPS dpkg-shlibdeps)
+if(NOT KELTO_SHLIBDEPS)
+  message(FATAL_ERROR "dpkg-shlibdeps (in the package dpkg-dev) is needed to make the package")
+endif()
 # dpkg-shlibdeps takes the package's name from a debian/control of its own; it leaves out of
 # Recommends what Depends already holds.
 set(work ${CPACK_TOPLEVEL_DIRECTORY}/shlibdeps)
@@ -33,7 +37,7 @@ file(WRITE ${work}/debian/control "Source: kelto\n\nPackage: kelto\nArchitecture
 list(TRANSFORM programs PREPEND -e OUTPUT_VARIABLE program_arguments)
 list(TRANSFORM modules PREPEND -e OUTPUT_VARIABLE module_arguments)
 execute_process(
-  COMMAND dpkg-shlibdeps -O -dDepends ${program_arguments} -dRecommends ${module_arguments}
+  COMMAND ${KELTO_SHLIBDEPS} -O -dDepends ${program_arguments} -dRecommends ${module_arguments}
   WORKING_DIRECTORY ${work}
   OUTPUT_VARIABLE fields
   ERROR_VARIABLE warnings
