@@ -1,12 +1,28 @@
 #include "host/missing_library.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace kelto {
+namespace {
+
+// The next word of `text` (words are parted by blanks), taken off its front.
+std::string_view TakeWord(std::string_view& text) {
+  const size_t start = text.find_first_not_of(" \t");
+  if (start == std::string_view::npos) {
+    text = {};
+    return {};
+  }
+  text.remove_prefix(start);
+  const std::string_view word = text.substr(0, text.find_first_of(" \t"));
+  text.remove_prefix(word.size());
+  return word;
+}
+
+}  // namespace
 
 std::optional<MissingLibrary> FindMissingLibrary(std::string_view loader_reason,
                                                  std::string_view package_list) {
@@ -22,12 +38,12 @@ std::optional<MissingLibrary> FindMissingLibrary(std::string_view loader_reason,
     library.remove_prefix(slash + 1);
   }
   MissingLibrary missing{std::string(library), {}};
-  std::istringstream lines{std::string(package_list)};
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::string name;
-    if (words >> name && name == missing.library) {
-      words >> missing.package;
+  while (!package_list.empty()) {
+    const size_t end = package_list.find('\n');
+    std::string_view line = package_list.substr(0, end);
+    package_list.remove_prefix(end == std::string_view::npos ? package_list.size() : end + 1);
+    if (TakeWord(line) == library) {
+      missing.package = TakeWord(line);
       break;
     }
   }
@@ -37,8 +53,20 @@ std::optional<MissingLibrary> FindMissingLibrary(std::string_view loader_reason,
 std::string ReadPackageList(const std::filesystem::path& module) {
   std::filesystem::path list = module;
   list.replace_extension(".packages");
-  std::ifstream file(list);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  std::string text;
+  const int fd = open(list.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      text.append(buffer, static_cast<size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  close(fd);
+  return text;
 }
 
 std::string NeedsText(const MissingLibrary& missing) {
