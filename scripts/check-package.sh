@@ -46,6 +46,8 @@ lintian --display-info "$deb" >"$root/lintian" 2>&1 || true
 grep -v '^running with root privileges' "$root/lintian" >"$root/findings" || true
 if grep -qE '^[EW]: |^I: [^ ]+ (hardening-|unused-override)' "$root/findings"; then
   cat "$root/findings" >&2
+  grep -q 'unused-override' "$root/findings" &&
+    echo "check-package: an override that is no longer needed goes from doc/lintian-overrides" >&2
   fail "lintian finds errors, warnings or hardening hints"
 fi
 if [[ -s $root/findings ]]; then
