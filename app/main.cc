@@ -172,6 +172,10 @@ int main(int argc, char** argv) {
       opened = kelto::OpenPresenter(kelto::NameOf(kind), setup);
       display = kind;
       break;
+    } catch (const kelto::ModuleLibraryMissing& error) {
+      // Passed over, with the package to install, unless it was asked for.
+      std::fprintf(stderr, "%s\n", error.what());
+      if (options.display) return error.exit_code();
     } catch (const kelto::PresenterError& error) {
       // The terminal is where the user is: one that cannot serve is refused, not passed over.
       if (options.display || kind == kelto::DisplayKind::kTerminal) {

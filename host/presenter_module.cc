@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include "host/missing_library.h"
 #include "host/module_path.h"
 #include "host/shell_quoted.h"
 
@@ -26,8 +27,13 @@ std::unique_ptr<PresenterModule> PresenterModule::Load(std::string_view name) {
   }
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    throw PresenterError("kelto: cannot load the " + std::string(name) +
-                             " display: " + LoaderReason(path, dlerror()),
+    const std::string reason = dlerror();
+    if (const auto missing = FindMissingLibrary(reason, ReadPackageList(path))) {
+      throw ModuleLibraryMissing(
+          "kelto: the " + std::string(name) + " display is not available: " + NeedsText(*missing),
+          kNoDeviceExitCode);
+    }
+    throw PresenterError("kelto: cannot load the " + std::string(name) + " display: " + LoaderReason(path, reason.c_str()),
                          kNoDeviceExitCode);
   }
   void* symbol = dlsym(handle, kPresenterFactoryName);

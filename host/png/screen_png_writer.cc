@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/missing_library.h"
 #include "host/module_path.h"
 #include "host/png/png_module.h"
 #include "host/shell_quoted.h"
@@ -16,8 +17,12 @@ ScreenPngWriter LoadScreenPngWriter() {
   if (path.empty()) return {};
   // Never closed: the process ends soon after its last screenshot anyway.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr)
-    throw std::runtime_error("cannot load the PNG writer: " + LoaderReason(path, dlerror()));
+  if (handle == nullptr) {
+    const std::string reason = dlerror();
+    if (const auto missing = FindMissingLibrary(reason, ReadPackageList(path)))
+      throw std::runtime_error(NeedsText(*missing));
+    throw std::runtime_error("cannot load the PNG writer: " + LoaderReason(path, reason.c_str()));
+  }
   void* symbol = dlsym(handle, kWriteScreenPngEntryName);
   if (symbol == nullptr) {
     dlclose(handle);
