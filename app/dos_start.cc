@@ -1,11 +1,15 @@
 #include "app/dos_start.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
+#include "host/shell_quoted.h"
 #include "services/files/dos_path.h"
 #include "services/files/posix_dos_drive.h"
 #include "services/run_error.h"
@@ -16,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  return ShellQuoted(text);
 }
 
 size_t ComponentCount(const std::string& host_path) {
@@ -65,10 +69,35 @@ std::string DosNameOf(const std::string& host_path,
   return std::string(relative);
 }
 
+// Why the viewing of FILE would show nothing of it, or would stand still: a directory, a file
+// that cannot be read, or a FIFO, socket or device whose reads would wait. Nothing when it can be
+// viewed. A device is opened to be asked (without waiting), as the viewing will open it anyway.
+std::optional<std::string> WhyNotViewable(const std::string& file, const struct stat& status) {
+  if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+  if (S_ISFIFO(status.st_mode)) return "it is a FIFO, and kelto would wait for its data";
+  if (S_ISSOCK(status.st_mode)) return "it is a socket, which cannot be opened as a file";
+  const int fd = open(file.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  std::optional<std::string> why;
+  if (S_ISCHR(status.st_mode)) {
+    pollfd ready{fd, POLLIN, 0};
+    if (isatty(fd) == 1) {
+      why = "it is a terminal, and kelto would wait for its keys";
+    } else if (poll(&ready, 1, 0) == 0) {
+      why = "it is a device with nothing to read yet, and kelto would wait for it";
+    }
+  }
+  close(fd);
+  return why;
+}
+
 std::string TypedNameOf(const std::string& file, const std::optional<WorkingDirectory>& working) {
   struct stat wanted;
   if (stat(file.c_str(), &wanted) != 0) {
     throw StartRefused("kelto: cannot view " + Quoted(file) + ": " + std::strerror(errno));
+  }
+  if (const std::optional<std::string> why = WhyNotViewable(file, wanted)) {
+    throw StartRefused("kelto: cannot view " + Quoted(file) + ": " + *why);
   }
   const std::string name = DosNameOf(ResolvedHostPath(file), working);
 
@@ -79,9 +108,9 @@ std::string TypedNameOf(const std::string& file, const std::optional<WorkingDire
   try {
     shaped = ShapePath(name, 'C', [&drive](char letter) { return drive.CurrentDirectory(letter); });
   } catch (const RunError&) {
-    throw StartRefused("kelto: cannot view " + Quoted(file) + ": its DOS path " + name +
-                       " is longer than the " + std::to_string(kMaxFullPathLength) +
-                       " characters DOS allows");
+    throw StartRefused("kelto: cannot view " + Quoted(file) + ": its DOS path " +
+                       ShellQuoted(name, Quoting::kWhereNeeded) + " is longer than the " +
+                       std::to_string(kMaxFullPathLength) + " characters DOS allows");
   }
   std::optional<std::string> reached;
   try {
@@ -92,8 +121,8 @@ std::string TypedNameOf(const std::string& file, const std::optional<WorkingDire
   struct stat found;
   if (!reached || stat(reached->c_str(), &found) != 0 || found.st_dev != wanted.st_dev ||
       found.st_ino != wanted.st_ino) {
-    throw StartRefused("kelto: cannot view " + Quoted(file) + ": its DOS name " + name +
-                       " does not reach it");
+    throw StartRefused("kelto: cannot view " + Quoted(file) + ": its DOS name " +
+                       ShellQuoted(name, Quoting::kWhereNeeded) + " does not reach it");
   }
   return name;
 }
@@ -104,8 +133,9 @@ DosStart PrepareDosStart(const std::optional<std::string>& file) {
   DosStart start;
   start.working_directory = ReadWorkingDirectory();
   if (const auto& working = start.working_directory; working && !working->FitsDos()) {
-    throw StartRefused("kelto: the working directory is too deep for DOS: its DOS form \\" +
-                       working->dos_form + " has " + std::to_string(1 + working->dos_form.size()) +
+    throw StartRefused("kelto: the working directory is too deep for DOS: its DOS form " +
+                       ShellQuoted("\\" + working->dos_form, Quoting::kWhereNeeded) + " has " +
+                       std::to_string(1 + working->dos_form.size()) +
                        " characters, more than the " + std::to_string(kMaxCurrentDirectoryLength) +
                        " a DOS current directory holds");
   }

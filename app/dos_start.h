@@ -24,8 +24,10 @@ struct DosStart {
 };
 
 // Reads the working directory and names FILE. Raises StartRefused for a working directory whose
-// DOS form is too long, and for a FILE that does not exist or that no DOS name within the
-// limits reaches. Nothing is created.
+// DOS form is too long, and for a FILE that does not exist, that no DOS name within the limits
+// reaches, or whose viewing would show nothing of it or stand still: a directory, a file that
+// cannot be read, a FIFO or socket, a terminal or another device with nothing to read. Nothing
+// is created.
 DosStart PrepareDosStart(const std::optional<std::string>& file);
 
 // The drive's current directory, and the typed name as keys typed ahead at the prompt.

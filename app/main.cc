@@ -13,12 +13,14 @@
 #include <unistd.h>
 
 #include "app/dos_start.h"
+#include "app/end_reason.h"
 #include "app/options.h"
 #include "app/presented_run.h"
 #include "app/program_with_modules.h"
+#include "host/png/screen_png_writer.h"
+#include "host/png/screenshots.h"
+#include "host/presenter_module.h"
 #include "host/process_start.h"
-#include "host/screen_png_writer.h"
-#include "host/screenshots.h"
 #include "host/signal_keys.h"
 #include "host/text_left_on_screen.h"
 #include "services/errors/error_report.h"
@@ -47,6 +49,27 @@ namespace {
 constexpr int kUsageExitCode = 2;
 // As for a display whose module cannot be loaded.
 constexpr int kModuleFailedExitCode = 1;
+// As cat and xxd end when their output cannot be written.
+constexpr int kOutputFailedExitCode = 1;
+
+// What the host has to add to the end, once the screen is given back.
+void TellTheEnd(const kelto::ProcessStandardStreams& streams, kelto::RunTime& run_time,
+                const kelto::MainFlow& main_flow, const kelto::DosStart& dos_start) {
+  if (streams.output_error() != 0) {
+    std::fprintf(stderr, "kelto: cannot write to standard output: %s\n",
+                 std::strerror(streams.output_error()));
+    return;  // the viewing was ended for it
+  }
+  kelto::EndFacts facts;
+  facts.reported_error = run_time.error_state().current_error;
+  facts.trapped_error = run_time.error_state().trapped_error;
+  facts.page_shown = main_flow.state().block_number > 1;
+  facts.failure = run_time.last_host_failure();
+  if (dos_start.working_directory) facts.working_directory = dos_start.working_directory->host_path;
+  if (const std::optional<std::string> reason = kelto::EndReason(facts)) {
+    std::fputs(reason->c_str(), stderr);
+  }
+}
 
 }  // namespace
 
@@ -88,6 +111,7 @@ int main(int argc, char** argv) {
     displays = kelto::ChooseDisplays(options, surroundings);
     // Before the screenshot folder is made, so that a refused FILE leaves nothing behind.
     dos_start = kelto::PrepareDosStart(options.file);
+    if (options.printer) kelto::CheckPrinter(*options.printer);
     if (options.screenshots) {
       if constexpr (kelto::kModulesLoadHere) {
         try {
@@ -136,6 +160,7 @@ int main(int argc, char** argv) {
     return kelto::kLowestLayerExitCode;
   }
   if (screenshots) run_time->set_screen_watcher(&*screenshots);
+  if (options.printer) run_time->SetPrinter(*options.printer);
   kelto::ApplyDosStart(dos_start, *run_time);
   kelto::MainFlow main_flow(*run_time);
   kelto::KeyboardDevice keyboard(run_time->keyboard_state());
@@ -152,6 +177,10 @@ int main(int argc, char** argv) {
         opened = kelto::OpenPresenter(kelto::NameOf(kind), setup);
         display = kind;
         break;
+      } catch (const kelto::ModuleLibraryMissing& error) {
+        // Passed over, with the package to install, unless it was asked for.
+        std::fprintf(stderr, "%s\n", error.what());
+        if (options.display) return error.exit_code();
       } catch (const kelto::PresenterError& error) {
         // The terminal is where the user is: one that cannot serve is refused, not passed over.
         if (options.display || kind == kelto::DisplayKind::kTerminal) {
@@ -177,6 +206,9 @@ int main(int argc, char** argv) {
     keyboard.RequestTermination(SIGPIPE);
     streams.InterruptInput();
   });
+  // An output that cannot be written ends the program at once, as a closed pipe does, and then
+  // the process with its own exit code and a word on standard error.
+  streams.SetOutputFailedHandler([&link] { link.EndAtOnce(kOutputFailedExitCode); });
   run_time->files().SetEndingDescriptor(streams.interrupt_descriptor());
   const auto run = [&] { return run_time->Run(facts, [&main_flow] { main_flow.Run(); }); };
   int exit_code = 0;
@@ -192,7 +224,9 @@ int main(int argc, char** argv) {
     std::fputs(kelto::TextLeftOnScreen(run_time->display_state()).c_str(), stdout);
     std::fflush(stdout);
   }
+  streams.FlushOutput();
   int signal = signal_keys.Finish();
+  TellTheEnd(streams, *run_time, main_flow, dos_start);
   if (link.forced_exit_code() >= 0) return link.forced_exit_code();
   if (signal == 0) signal = run_time->keyboard_state().termination_signal.load();
   if (signal != 0) kelto::SignalKeys::TakeDefaultAction(signal);

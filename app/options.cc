@@ -1,12 +1,14 @@
 #include "app/options.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "host/shell_quoted.h"
 #include "services/standard_streams.h"
 
 namespace kelto {
@@ -14,16 +16,10 @@ namespace {
 
 constexpr std::string_view kDisplayOption = "--display=";
 constexpr std::string_view kScreenshotsOption = "--screenshots=";
+constexpr std::string_view kPrinterOption = "--printer=";
 
-// Appended piece by piece: GCC 12 at -O3 takes "'" + std::string(text) for an overlapping copy
-// (a false -Wrestrict).
 std::string Quoted(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted += '\'';
-  quoted += text;
-  quoted += '\'';
-  return quoted;
+  return ShellQuoted(text);
 }
 
 DisplayKind ParseDisplay(std::string_view value) {
@@ -58,11 +54,11 @@ Options ParseOptions(std::span<const std::string_view> arguments) {
       only_files = true;
       continue;
     }
-    if (argument == "--help") {
+    if (argument == "--help" || argument == "-h") {
       options.action = Options::Action::kHelp;
       return options;
     }
-    if (argument == "--version") {
+    if (argument == "--version" || argument == "-V") {
       options.action = Options::Action::kVersion;
       return options;
     }
@@ -72,10 +68,16 @@ Options ParseOptions(std::span<const std::string_view> arguments) {
       const std::string_view directory = argument.substr(kScreenshotsOption.size());
       if (directory.empty()) throw CommandLineError("kelto: --screenshots needs a directory");
       options.screenshots = std::filesystem::path(directory);
-    } else if (argument == "--display" || argument == "--screenshots") {
+    } else if (argument.starts_with(kPrinterOption)) {
+      const std::string_view printer = argument.substr(kPrinterOption.size());
+      if (printer.empty()) throw CommandLineError("kelto: --printer needs a file or device");
+      options.printer = std::filesystem::path(printer);
+    } else if (argument == "--display" || argument == "--screenshots" || argument == "--printer") {
+      const std::string_view example = argument == "--display"       ? "none"
+                                       : argument == "--screenshots" ? "DIR"
+                                                                     : "PATH";
       throw CommandLineError("kelto: option " + Quoted(argument) + " needs a value, as in " +
-                             std::string(argument) + "=" +
-                             (argument == "--display" ? "none" : "DIR"));
+                             std::string(argument) + "=" + std::string(example));
     } else {
       throw CommandLineError("kelto: unrecognized option " + Quoted(argument));
     }
@@ -162,10 +164,33 @@ void CheckScreenshotDirectory(const std::filesystem::path& directory) {
   unlink(probe.c_str());
 }
 
+void CheckPrinter(const std::filesystem::path& printer) {
+  const auto refuse = [&printer](int error) {
+    throw CommandLineError("kelto: cannot print to " + Quoted(printer.string()) + ": " +
+                           std::strerror(error));
+  };
+  struct stat status;
+  if (stat(printer.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) refuse(EISDIR);
+    if (access(printer.c_str(), W_OK) != 0) refuse(errno);
+    return;
+  }
+  if (errno != ENOENT) refuse(errno);
+  // A new file, made at the first echo, in a folder that is there and takes new files.
+  const std::filesystem::path folder =
+      printer.has_parent_path() ? printer.parent_path() : std::filesystem::path(".");
+  struct stat folder_status;
+  if (stat(folder.c_str(), &folder_status) != 0) refuse(errno);
+  if (!S_ISDIR(folder_status.st_mode)) refuse(ENOTDIR);
+  if (access(folder.c_str(), W_OK | X_OK) != 0) refuse(errno);
+}
+
 std::string UsageText() {
   return "Usage: kelto [OPTION]... [FILE]\n"
          "Shows the raw bytes of a file as a picture of their bits, one block of 572 bytes a "
          "page.\n"
+         "561 of a block's 572 bytes can be seen: its first 11 are drawn and then covered\n"
+         "by the next 11, as the original program drew them.\n"
          "It asks for the file name; a file named standard.nam must be in the current "
          "directory.\n"
          "\n"
@@ -177,8 +202,11 @@ std::string UsageText() {
          "                      standard input and output are both redirected.\n"
          "  --screenshots=DIR   write the screen as 640 x 350 PNG files: DIR/page-NN.png when\n"
          "                      page NN waits for its key, DIR/exit.png with the last screen\n"
-         "  --help              show this help and exit\n"
-         "  --version           show the version and exit\n"
+         "  --printer=PATH      where the echo of Ctrl+PrtSc goes (the PC's printer, LPT1): a\n"
+         "                      device is written, a file appended to (made when missing);\n"
+         "                      default /dev/lp0\n"
+         "  -h, --help          show this help and exit\n"
+         "  -V, --version       show the version and exit\n"
          "\n"
          "Names are DOS names on drive C:, which is /; the current directory is the working\n"
          "directory. A name that is no DOS name (longer than 8.3, beginning with a dot, or\n"
@@ -192,8 +220,9 @@ std::string UsageText() {
          "With FILE, its DOS name is typed at the prompt, followed by Enter: relative to the\n"
          "current directory when FILE lies below it, else from the root (C:\\...). The rest\n"
          "runs as without it: standard.nam is still needed, and the page keys come from the\n"
-         "keyboard or from standard input. A FILE that does not exist or has no DOS name\n"
-         "within the limits is refused, and nothing is created.\n"
+         "keyboard or from standard input. A FILE that does not exist, has no DOS name within\n"
+         "the limits, is a directory, cannot be read, or is a FIFO, socket or device whose\n"
+         "reads would wait is refused, and nothing is created.\n"
          "\n"
          "In a terminal, Ctrl+^ (Ctrl+6) is Ctrl+Break and Ctrl+_ (Ctrl+/) is Ctrl+Num Lock,\n"
          "the keys that most terminals cannot send.\n"
@@ -201,9 +230,12 @@ std::string UsageText() {
          "With standard input redirected, the name and the page keys are read from it; with\n"
          "standard output redirected, the texts are written to it as lines ending in CR LF.\n"
          "Exit status: 0 for every end of a viewing (closing the window too); 1 when the\n"
-         "display is lost or a module cannot be loaded; 2 for a bad command line, a refused\n"
-         "FILE, a working directory too deep for DOS or a display that cannot be had; 128+N\n"
-         "after signal N (SIGTERM, SIGHUP); 255 when the run time cannot start.\n";
+         "display is lost, a module cannot be loaded or standard output cannot be written\n"
+         "(a full disk); 2 for a bad command line, a refused FILE or --printer, a working\n"
+         "directory too deep for DOS or a display that cannot be had; 128+N after signal N\n"
+         "(SIGTERM, SIGHUP); 255 when the run time cannot start.\n"
+         "After an error report, or an \"End of File!!\" before the first page, the reason\n"
+         "is written on standard error.\n";
 }
 
 }  // namespace kelto

@@ -1,6 +1,6 @@
-// The command line: which presenter shows the screen, where screenshots go, --help and
-// --version, and a FILE whose name is typed at the prompt. None of it changes what the program
-// does.
+// The command line: which presenter shows the screen, where screenshots and the printer echo
+// go, --help and --version, and a FILE whose name is typed at the prompt. None of it changes
+// what the program does.
 #pragma once
 
 #include <filesystem>
@@ -20,7 +20,8 @@ struct Options {
   Action action = Action::kRun;
   std::optional<DisplayKind> display;  // absent: chosen from the surroundings
   std::optional<std::filesystem::path> screenshots;
-  std::optional<std::string> file;  // the FILE argument, as given
+  std::optional<std::filesystem::path> printer;  // absent: the first parallel printer
+  std::optional<std::string> file;               // the FILE argument, as given
 };
 
 // A command line that cannot be run; its message is the whole line for standard error.
@@ -29,8 +30,8 @@ class CommandLineError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The arguments after the program's name. --help and --version end the parse where they stand;
-// after "--" an argument is FILE even when it begins with "-". At most one FILE.
+// The arguments after the program's name. --help and --version (-h, -V) end the parse where
+// they stand; after "--" an argument is FILE even when it begins with "-". At most one FILE.
 Options ParseOptions(std::span<const std::string_view> arguments);
 
 // What the environment offers a presenter.
@@ -55,6 +56,11 @@ std::string_view NameOf(DisplayKind kind);
 // Makes the directory and its missing parents, and makes sure that files can be created in it
 // (by creating one and removing it). What cannot be made or written is refused, with the reason.
 void CheckScreenshotDirectory(const std::filesystem::path& directory);
+
+// Makes sure that the printer echo can go to `printer`: an existing file or device that can be
+// written, or a new file in an existing directory (created only when the echo is first switched
+// on). What cannot be written is refused, with the reason; nothing is created.
+void CheckPrinter(const std::filesystem::path& printer);
 
 std::string UsageText();
 

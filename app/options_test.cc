@@ -25,9 +25,13 @@ TEST(OptionsTest, AcceptedCommandLines) {
   EXPECT_FALSE(Parse({}).file);
   EXPECT_EQ(Parse({"data.bin", "--display=none"}).file, "data.bin");
   EXPECT_EQ(Parse({"--display=none", "--", "-data"}).file, "-data");
-  // --help and --version end the parse where they stand.
+  EXPECT_EQ(Parse({"--printer=out/echo.txt"}).printer, "out/echo.txt");
+  EXPECT_FALSE(Parse({}).printer);
+  // --help and --version (-h, -V) end the parse where they stand.
   EXPECT_EQ(Parse({"--help", "--bogus"}).action, Options::Action::kHelp);
+  EXPECT_EQ(Parse({"-h", "--bogus"}).action, Options::Action::kHelp);
   EXPECT_EQ(Parse({"--display=none", "--version"}).action, Options::Action::kVersion);
+  EXPECT_EQ(Parse({"-V"}).action, Options::Action::kVersion);
 }
 
 TEST(OptionsTest, RefusedCommandLinesNameTheirFault) {
@@ -41,6 +45,9 @@ TEST(OptionsTest, RefusedCommandLinesNameTheirFault) {
       {{"--display"}, "--display"},
       {{"--screenshots"}, "--screenshots"},
       {{"--screenshots="}, "directory"},
+      {{"--printer"}, "--printer=PATH"},
+      {{"--printer="}, "file or device"},
+      {{"-x"}, "'-x'"},
       {{"data.bin", "more.bin"}, "more.bin"},
       {{"-", "--", "x"}, "'-'"},
       {{"--bogus", "--help"}, "--bogus"},
@@ -109,6 +116,36 @@ TEST(OptionsTest, ScreenshotDirectoryMustTakeFiles) {
     SCOPED_TRACE(c.reason);
     try {
       CheckScreenshotDirectory(c.path);
+      ADD_FAILURE() << "accepted";
+    } catch (const CommandLineError& error) {
+      EXPECT_NE(std::string_view(error.what()).find(c.reason), std::string_view::npos)
+          << error.what();
+    }
+  }
+  std::filesystem::remove_all(directory);
+}
+
+TEST(OptionsTest, PrinterMustBeWritableOrMadeInAFolderThatIsThere) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kelto-opt-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path directory = pattern;
+  std::ofstream(directory / "file") << "x";
+  EXPECT_NO_THROW(CheckPrinter(directory / "file"));
+  EXPECT_NO_THROW(CheckPrinter(directory / "new.txt"));
+  EXPECT_NO_THROW(CheckPrinter("/dev/null"));
+  EXPECT_FALSE(std::filesystem::exists(directory / "new.txt")) << "made at the first echo";
+  const struct {
+    std::filesystem::path path;
+    std::string_view reason;
+  } refused[] = {
+      {directory, "Is a directory"},
+      {directory / "missing" / "new.txt", "No such file or directory"},
+      {directory / "file" / "new.txt", "Not a directory"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.reason);
+    try {
+      CheckPrinter(c.path);
       ADD_FAILURE() << "accepted";
     } catch (const CommandLineError& error) {
       EXPECT_NE(std::string_view(error.what()).find(c.reason), std::string_view::npos)

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "host/shell_quoted.h"
+
 namespace kelto {
 namespace {
 
@@ -36,6 +38,12 @@ std::filesystem::path ModuleFolderFile(std::string_view file_name) {
     if (std::filesystem::is_regular_file(candidate, error)) return candidate;
   }
   return {};
+}
+
+std::string LoaderReason(const std::filesystem::path& path, std::string_view text) {
+  const std::string prefix = path.string() + ": ";
+  if (text.starts_with(prefix)) text.remove_prefix(prefix.size());
+  return ShellQuoted(path.string()) + ": " + std::string(text);
 }
 
 }  // namespace kelto

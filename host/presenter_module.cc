@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 
+#include "host/missing_library.h"
 #include "host/module_path.h"
+#include "host/shell_quoted.h"
 
 namespace kelto {
 namespace {
@@ -25,14 +27,21 @@ std::unique_ptr<PresenterModule> PresenterModule::Load(std::string_view name) {
   }
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    throw PresenterError(
-        "kelto: cannot load the " + std::string(name) + " display: " + std::string(dlerror()),
-        kNoDeviceExitCode);
+    const std::string reason = dlerror();
+    if (const auto missing = FindMissingLibrary(reason, ReadPackageList(path))) {
+      throw ModuleLibraryMissing(
+          "kelto: the " + std::string(name) + " display is not available: " + NeedsText(*missing),
+          kNoDeviceExitCode);
+    }
+    throw PresenterError("kelto: cannot load the " + std::string(name) +
+                             " display: " + LoaderReason(path, reason.c_str()),
+                         kNoDeviceExitCode);
   }
   void* symbol = dlsym(handle, kPresenterFactoryName);
   if (symbol == nullptr) {
     dlclose(handle);
-    throw PresenterError("kelto: " + path.string() + " is not a display module", kNoDeviceExitCode);
+    throw PresenterError("kelto: " + ShellQuoted(path.string()) + " is not a display module",
+                         kNoDeviceExitCode);
   }
   return std::unique_ptr<PresenterModule>(
       new PresenterModule(handle, reinterpret_cast<PresenterFactory>(symbol)));

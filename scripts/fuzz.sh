@@ -15,11 +15,13 @@ if [[ ${#targets[@]} -eq 0 ]]; then
 fi
 
 dir=build-fuzz
+echo "fuzz.sh: building the fuzz targets in $dir/"
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKELTO_FUZZ=ON -DKELTO_SANITIZE=address,undefined -DKELTO_BENCHMARKS=OFF >/dev/null
 ninja -C "$dir" "${targets[@]}"
 
 mkdir -p "$dir/crashes"
+echo "fuzz.sh: running ${targets[*]} for $seconds s, side by side"
 pids=()
 for target in "${targets[@]}"; do
   mkdir -p "$dir/corpus/$target"

@@ -1,17 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building and testing kelto need, when they are missing.
+# Installs the Debian 12 packages that kelto needs and that are missing, as root or through sudo.
+#   run      what building and running it needs (the default)
+#   package  that, and what making its Debian package needs
+#   test     that, and what its tests, sanitizer builds and checks need
+# Usage: scripts/setup-debian.sh [run|package|test]
 set -euo pipefail
+set_name=${1:-run}
 
-packages=(
-  cmake ninja-build g++ pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  clang-format clang libclang-rt-14-dev
-  console-setup-linux zlib1g-dev libpng-dev
-  groff-base dpkg-dev
-  libchafa-dev tmux
-  libsdl2-dev libx11-dev
-  xvfb xauth xdotool imagemagick x11-utils
-)
+# The compiler, the build tools, the libraries of the window (SDL2, X11), the terminal (chafa)
+# and the PNG writer (libpng; zlib for the fonts too), and the console fonts whose glyphs the
+# program takes.
+run=(g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libchafa-dev libpng-dev zlib1g-dev
+  console-setup-linux)
+# dpkg-shlibdeps, and file, which CPack calls.
+package=(dpkg-dev file)
+# GoogleTest and Google Benchmark; Clang with its sanitizer and fuzzer run times and
+# clang-format; groff for the manual page's check; real terminals and an X server with a font and
+# key events, and screenshots of them; lintian, Debian's judge of the package.
+test=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format groff-base
+  tmux xvfb xauth xdotool x11-utils imagemagick xterm kitty xfonts-base lintian)
+
+case $set_name in
+  run) packages=("${run[@]}") purpose="building and running kelto" ;;
+  package) packages=("${run[@]}" "${package[@]}") purpose="building kelto and its package" ;;
+  test) packages=("${run[@]}" "${package[@]}" "${test[@]}") purpose="building and testing kelto" ;;
+  *)
+    echo "Usage: scripts/setup-debian.sh [run|package|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -21,9 +38,18 @@ for package in "${packages[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
-echo "Installing: ${missing[*]}"
-sudo_cmd=()
-if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+as_root=()
+if [[ $(id -u) -ne 0 ]]; then
+  if ! command -v sudo >/dev/null; then
+    echo "setup-debian: ${missing[*]} must be installed for $purpose; run this as root," \
+      "or install them yourself" >&2
+    exit 1
+  fi
+  as_root=(sudo)
+fi
+# apt-get asks nothing, also where there is no standard input; a lock held by another apt is
+# waited for.
+apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=600)
+echo "setup-debian: installing for $purpose, with what they need: ${missing[*]}"
+"${apt[@]}" update
+"${apt[@]}" install -y --no-install-recommends "${missing[@]}" </dev/null

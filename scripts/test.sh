@@ -5,7 +5,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-scripts/setup-debian.sh
+scripts/setup-debian.sh test
 
 jobs=$(nproc)
 # The project's own builds: with the tests, and with warnings as errors.
@@ -24,7 +24,7 @@ scripts/build.sh build-tsan "${checked[@]}" -DKELTO_SANITIZE=thread -DKELTO_BENC
 # Builds as users and packagers make them, without the tests: the program with Clang, and the
 # Debian package from a Release build with the distribution's flags.
 scripts/build.sh build-clang -DCMAKE_CXX_COMPILER=clang++ -DKELTO_WERROR=ON
-scripts/package.sh build-package -DKELTO_WERROR=ON >/dev/null
+scripts/package.sh build-package -DKELTO_WERROR=ON
 scripts/check-package.sh build-package/kelto_*.deb
 
 # A few seconds of each fuzz target; scripts/fuzz.sh runs them for longer.

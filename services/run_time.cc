@@ -16,6 +16,8 @@ RunTime::RunTime(StandardStreams& streams)
       line_input_(display_, keyboard_, console_, streams, life_),
       arithmetic_(MakeFloatingPoint(FloatingPointKind::kHardware)) {
   display_.SetEcho(&printer_);
+  files_.LogFailuresTo(last_host_failure_);
+  printer_.LogFailuresTo(last_host_failure_);
   files_.SetWaitBegins([this] { streams_.FlushOutput(); });
   // Until the first check has put the hook in, every check takes the whole path.
   keyboard_state_.pending.store(1, std::memory_order_relaxed);

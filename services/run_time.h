@@ -69,12 +69,19 @@ class RunTime final : public Services {
   const FloatingPoint& Arithmetic() const override { return *arithmetic_; }
 
   DisplayState& display_state() { return display_state_; }
+  // Where the printer echo goes instead of the first parallel printer: a device, or a file that
+  // is made when missing.
+  void SetPrinter(std::filesystem::path printer) {
+    printer_.SetPrinter(std::move(printer), MissingPrinter::kIsMade);
+  }
   // Told of every key wait and of the last screen; null for none.
   void set_screen_watcher(ScreenWatcher* watcher) { display_.set_watcher(watcher); }
   KeyboardState& keyboard_state() { return keyboard_state_; }
   KeyboardServices& keyboard() { return keyboard_; }
   ErrorState& error_state() { return error_state_; }
   FileServices& files() { return files_; }
+  // The last failure of a file or of the printer, with what the host said of it.
+  const std::optional<HostFailure>& last_host_failure() const { return last_host_failure_; }
   LineInput& line_input() { return line_input_; }
   ProgramLife& life() { return life_; }
 
@@ -97,6 +104,7 @@ class RunTime final : public Services {
   DosConsole console_;
   LineInput line_input_;
   PrinterEcho printer_{keyboard_state_.printer_echo};
+  std::optional<HostFailure> last_host_failure_;
   std::unique_ptr<FloatingPoint> arithmetic_;
 };
 

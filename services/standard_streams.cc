@@ -87,11 +87,26 @@ void ProcessStandardStreams::FlushOutput() {
     const ssize_t count =
         write(output_fd_, pending_output_.data() + written, pending_output_.size() - written);
     if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A non-blocking pipe someone else set up: its reader is slower, not gone. The wait
+      // gives up when the program is ended.
+      pollfd watched[2] = {{output_fd_, POLLOUT, 0}, {interrupt_fd_, POLLIN, 0}};
+      if (poll(watched, interrupt_fd_ >= 0 ? 2 : 1, -1) > 0 && (watched[1].revents & POLLIN) != 0)
+        break;
+      continue;
+    }
     if (count < 0 && errno == EPIPE) {
       output_closed_ = true;
       if (output_closed_handler_) output_closed_handler_();
+      break;
     }
-    if (count <= 0) break;  // what is left cannot be delivered
+    if (count <= 0) {
+      // What is left cannot be delivered, nor anything after it.
+      output_error_ = count < 0 ? errno : EIO;
+      output_closed_ = true;
+      if (output_failed_handler_) output_failed_handler_();
+      break;
+    }
     written += static_cast<size_t>(count);
   }
   pending_output_.clear();

@@ -58,6 +58,15 @@ class ProcessStandardStreams final : public StandardStreams {
   void SetOutputClosedHandler(std::function<void()> handler) {
     output_closed_handler_ = std::move(handler);
   }
+  // Called once, on the writing thread, when standard output cannot take what is written any
+  // more (a full disk, an I/O error): what would have gone there is dropped, and output_error()
+  // tells why.
+  void SetOutputFailedHandler(std::function<void()> handler) {
+    output_failed_handler_ = std::move(handler);
+  }
+  // The errno of the write that failed; 0 while every write has gone through (or only the
+  // reader of a pipe has gone).
+  int output_error() const { return output_error_; }
 
  private:
   // The input's file type is asked of the host once.
@@ -71,8 +80,10 @@ class ProcessStandardStreams final : public StandardStreams {
   std::string pending_output_;
   int interrupt_fd_;
   std::atomic<bool> interrupted_{false};  // InterruptInput was called
-  bool output_closed_ = false;
+  bool output_closed_ = false;            // closed or failed: nothing more is written
+  int output_error_ = 0;
   std::function<void()> output_closed_handler_;
+  std::function<void()> output_failed_handler_;
 };
 
 // Standard streams held in memory, for tests.

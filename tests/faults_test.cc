@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -18,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "host/png_file.h"
+#include "host/png/png_file.h"
 #include "tests/expected_output.h"
 #include "tests/page_picture.h"
 #include "tests/program_run.h"
@@ -133,7 +134,7 @@ TEST_F(FaultsTest, ClosedStandardStreamsAreNeverTakenForOtherFiles) {
   const ProgramResult null_input = RunProgram(folder_.path(), "");
   EXPECT_EQ(closed.exit_code, 0);
   EXPECT_EQ(closed.output, null_input.output);
-  EXPECT_EQ(closed.errors, "");
+  EXPECT_EQ(closed.errors, null_input.errors);
 
   // With output and errors closed too, the viewing still runs to its end.
   const std::set<std::string> before = Names(folder_.path());
@@ -159,8 +160,9 @@ TEST_F(FaultsTest, LongestNameIsShapedAndCreated) {
 }
 
 // Every byte but the line ends, terminal escape sequences among them: each name is refused or
-// viewed, nothing of it reaches standard error (where a terminal would show it), and at most
-// the one empty file of a missing name is left.
+// viewed, standard error (where a terminal would show it) holds at most the one line that tells
+// why a refused name ended the viewing, without a control byte of it, and at most the one empty
+// file of a missing name is left.
 TEST_F(FaultsTest, NamesOfEveryByteEndCleanly) {
   std::vector<std::string> names = {"\x1b[2J\x1b]0;title\x07", "\x1b[31mred\x1b[0m",
                                     "\x9b"
@@ -180,7 +182,11 @@ TEST_F(FaultsTest, NamesOfEveryByteEndCleanly) {
     // Ctrl+C among the bytes is the break, refused characters end the viewing at its first
     // page: either way a clean end.
     EXPECT_EQ(result.exit_code, 0);
-    EXPECT_EQ(result.errors, "");
+    EXPECT_LE(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+    for (const char c : result.errors) {
+      const auto byte = static_cast<unsigned char>(c);
+      EXPECT_FALSE((byte < 0x20 && byte != '\n') || byte >= 0x7F) << result.errors;
+    }
     const bool ended = result.output.ends_with(kEndOfFile) || result.output.ends_with("*Break*");
     EXPECT_TRUE(ended) << ::testing::PrintToString(result.output);
     std::set<std::string> left = Names(folder.path());

@@ -25,7 +25,12 @@ expected=(
   usr/share/doc/kelto/copyright
   usr/share/man/man1/kelto.1.gz
 )
-for module in "${modules[@]}"; do expected+=("usr/$libdir/kelto/$module"); done
+# Each module with the list of the packages that bring its libraries, and beside them the program
+# that loads them.
+for module in "${modules[@]}"; do
+  expected+=("usr/$libdir/kelto/$module")
+  if [[ $module == *.so ]]; then expected+=("usr/$libdir/kelto/${module%.so}.packages"); fi
+done
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$stage" && find . -type f -printf '%P\n' | sort) ||
   fail "the installed files differ from those expected (< expected, > installed)"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/png_file.h"
+#include "host/png/png_file.h"
 #include "services/files/host_dos_form.h"
 #include "tests/expected_output.h"
 #include "tests/page_picture.h"
@@ -170,8 +170,8 @@ TEST_F(LongNamesTest, WorkingDirectoryCountsInItsDosForm) {
   const ProgramResult deeper = View(deep.host / "y", NameAndKeys("new.bin", 58));
   EXPECT_EQ(deeper.exit_code, 2);
   EXPECT_EQ(deeper.output, "");
-  EXPECT_EQ(deeper.errors, "kelto: the working directory is too deep for DOS: its DOS form " +
-                               deep.form + "\\Y has 66 characters, more than the 64 a DOS " +
+  EXPECT_EQ(deeper.errors, "kelto: the working directory is too deep for DOS: its DOS form '" +
+                               deep.form + "\\Y' has 66 characters, more than the 64 a DOS " +
                                "current directory holds\n");
   EXPECT_EQ(Listing(), before) << "nothing is created";
 }

@@ -131,8 +131,13 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const std::stri
   }
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
 
-  std::string program = ProgramPath().string();
+  std::string program = options.program.empty() ? ProgramPath().string() : options.program.string();
   std::vector<std::string> arguments = {program};
+  if (!options.wrapper.empty()) {
+    arguments = options.wrapper;
+    arguments.push_back(program);
+    program = options.wrapper.front();
+  }
   if (options.stack_limit_kib > 0) {
     // The shell sets the limit and then becomes the program.
     arguments = {"/bin/sh", "-c",
@@ -157,8 +162,8 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const std::stri
   envp.push_back(nullptr);
 
   pid_t pid;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, &Detached().attributes,
-                                  argv.data(), envp.data());
+  const int spawned = posix_spawnp(&pid, program.c_str(), &actions, &Detached().attributes,
+                                   argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (output_pipe[1] >= 0) close(output_pipe[1]);
   if (spawned != 0) throw std::runtime_error("cannot start " + program);

@@ -60,6 +60,11 @@ struct ProgramOptions {
   bool input_closed = false;
   bool output_closed = false;
   bool errors_closed = false;
+  // The program to run instead of the one under test (a copy of it elsewhere).
+  std::filesystem::path program = {};
+  // A command the program is started through, which ends by running the program with its
+  // arguments (setpriv, unshare, a shell's exec "$0" "$@").
+  std::vector<std::string> wrapper = {};
 };
 
 // Runs the program in `directory` with `input` on standard input (a file, so redirected) and

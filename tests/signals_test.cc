@@ -102,8 +102,9 @@ TEST_F(SignalsTest, SigtermEndsAReadThatWaitsOnADeviceCleanly) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const fs::path shots = folder_.path() / "shots";
   fs::create_directory(shots);
-  // The test holds a writer from the start, so the FIFO never reaches its end.
-  const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  // The test holds a writer from the start, so the FIFO never reaches its end. Not inherited:
+  // the program's own open of the FIFO is what tells that it got past the name.
+  const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(writer, 0);
   RunningProgram program(folder_.path(), {.arguments = {"--screenshots=" + shots.string()}});
   program.WriteInput("silent\r");

@@ -281,6 +281,7 @@ TEST_F(TerminalTest, AWholeViewingLeavesTheTerminalAsItWas) {
   ExpectTerminalAsBefore(*pane);
 }
 
+// Below it, once the screen is given back, the reason.
 TEST_F(TerminalTest, AnEmptyNameLeavesEndOfFileOnTheTerminal) {
   auto pane = Start(100, 30);
   ASSERT_TRUE(pane->AwaitText(kNamePrompt));
@@ -288,7 +289,8 @@ TEST_F(TerminalTest, AnEmptyNameLeavesEndOfFileOnTheTerminal) {
   ASSERT_TRUE(pane->AwaitText("EXIT=0")) << Shown(pane->Lines());
   const std::vector<std::string> lines = pane->Lines();
   EXPECT_EQ(lines[0], "End of File!!");
-  EXPECT_EQ(lines[1], "EXIT=0");
+  EXPECT_EQ(lines[1], "kelto: no file name was given");
+  EXPECT_EQ(lines[2], "EXIT=0");
   ExpectTerminalAsBefore(*pane);
 }
 

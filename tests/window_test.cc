@@ -7,9 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <thread>
 
-#include "host/png_file.h"
+#include "host/png/png_file.h"
 #include "tests/expected_output.h"
 #include "tests/x_session.h"
 
@@ -135,7 +136,11 @@ TEST_F(WindowTest, CtrlBreakWhileAPageIsDrawnEndsWithTheBreakAndAKey) {
 TEST_F(WindowTest, CtrlNumLockPausesTheEditorAndTheKeyThatResumesIsNotTyped) {
   auto program = Start();
   program->Type("da");
-  program->Keys({"ctrl+Num_Lock", "q"});
+  program->Keys({"ctrl+Num_Lock"});
+  // Struck once the program has taken the pause, and held as a hand holds it: a release that
+  // came before the program had taken the resume would count as a key struck while paused, as on
+  // the PC, and pause again.
+  server_.Tool({"xdotool", "sleep", "0.2", "keydown", "q", "sleep", "0.2", "keyup", "q"});
   program->Type("ta.bin");
   program->Keys({"Return"});
   ASSERT_TRUE(AwaitTrue([&] { return program->Title() == kPageOneTitle; })) << program->Title();
@@ -160,15 +165,88 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramCleanly) {
   EXPECT_EQ(result->output, kStartLine + Prompted("data.bin") + kPagePrompt);
 }
 
-TEST_F(WindowTest, LosingTheDisplayEndsTheProgramWithAMessage) {
-  auto program = Start();
-  ASSERT_TRUE(OpenFirstPage(*program));
-  server_.Kill();
+// Resizes crowd in on the window while it is destroyed: SDL is still at their events when the
+// window is gone, and what it asks of the window and of its pieces then fails. The close comes
+// at another moment of the storm each time.
+TEST_F(WindowTest, ClosingTheWindowInAResizeStormEndsCleanlyEveryTime) {
+  std::mt19937 random(20);
+  for (int run = 1; run <= 30; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    auto program = Start({.arguments = {"data.bin"}});
+    ASSERT_TRUE(AwaitTrue([&] { return program->Title() == kPageOneTitle; })) << program->Title();
+    const std::string& window = program->window();
+    std::vector<std::string> storm = {"xdotool"};
+    const int resizes = static_cast<int>(random() % 16);
+    for (int i = 0; i < resizes; ++i) {
+      storm.insert(storm.end(), {"windowsize", window, std::to_string(160 + random() % 1400),
+                                 std::to_string(120 + random() % 1000)});
+      if (random() % 4 == 0) storm.insert(storm.end(), {"sleep", "0.01"});
+    }
+    storm.insert(storm.end(), {"windowclose", window});
+    server_.Tool(storm);
+    const auto result = program->Wait();
+    ASSERT_TRUE(result) << "the program did not end";
+    EXPECT_EQ(result->exit_code, 0);
+    EXPECT_EQ(result->errors, "");
+  }
+}
+
+// Once while the window waits, then while it is busy drawing (the pages turned and the window
+// resized as fast as keys come): exit code 1, the one line, and nothing else, a sanitizer's
+// report included.
+TEST_F(WindowTest, LosingTheDisplayEndsTheProgramWithItsOneLine) {
+  for (int run = 1; run <= 6; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    XServer server;
+    ASSERT_TRUE(server.started());
+    WindowedProgram program(server, folder_.path(), {.arguments = {"data.bin"}});
+    ASSERT_NE(program.AwaitWindow(), "");
+    ASSERT_TRUE(AwaitTrue([&] { return program.Title() == kPageOneTitle; })) << program.Title();
+    std::thread busy;
+    if (run > 1) {
+      std::vector<std::string> storm = {"xdotool"};
+      for (int i = 0; i < 40; ++i) {
+        storm.insert(storm.end(),
+                     {"key", "space", "windowsize", program.window(),
+                      std::to_string(300 + 37 * i % 900), std::to_string(200 + 53 * i % 700)});
+      }
+      busy = std::thread([&server, storm] {
+        try {
+          server.Tool(storm);
+        } catch (const std::exception&) {
+        }
+      });
+      std::this_thread::sleep_for(milliseconds(20 * run));
+    }
+    server.Kill();
+    if (busy.joinable()) busy.join();
+    const auto result = program.Wait();
+    ASSERT_TRUE(result) << "the program did not end";
+    EXPECT_EQ(result->exit_code, 1);
+    EXPECT_EQ(result->errors,
+              "kelto: the connection to the display " + server.display() + " was lost\n");
+    EXPECT_TRUE(result->output.starts_with(kStartLine + Prompted("DATA.BIN"))) << result->output;
+  }
+}
+
+// The echo of Ctrl+PrtSc goes to the file that --printer names, made when it is not there: the
+// answer (written again at Enter, as the echo then needs it whole) and the texts after it.
+TEST_F(WindowTest, PrinterEchoGoesToThePrinterFile) {
+  auto program = Start({.arguments = {"--printer=printed.txt"}});
+  program->Type("da");
+  program->Keys({"ctrl+Print"});
+  program->Type("ta.bin");
+  program->Keys({"Return"});
+  ASSERT_TRUE(AwaitTrue([&] { return program->Title() == kPageOneTitle; })) << program->Title();
+  // Off again, and the page's key too, as Ctrl+PrtSc is: the second page is not printed.
+  program->Keys({"ctrl+Print"});
+  ASSERT_TRUE(AwaitTrue([&] { return program->Title() == "kelto \u2013 page 2"; }));
+  server_.Tool({"xdotool", "windowclose", program->window()});
   const auto result = program->Wait();
-  ASSERT_TRUE(result) << "the program did not end";
-  EXPECT_EQ(result->exit_code, 1);
-  EXPECT_NE(result->errors.find("connection to the display"), std::string::npos) << result->errors;
-  EXPECT_EQ(result->output, kStartLine + Prompted("data.bin") + kPagePrompt);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->exit_code, 0);
+  EXPECT_EQ(result->errors, "");
+  EXPECT_EQ(folder_.Read("printed.txt"), "data.bin\r\n" + std::string(kPagePrompt));
 }
 
 // A resource check: a program waiting for its page key sleeps.

@@ -43,14 +43,10 @@ std::string ReadAll(int fd) {
 
 std::vector<std::string> Environment(const std::string& display) {
   std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C", "DISPLAY=" + display};
-  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name))
       environment.push_back(std::string(name) + "=" + value);
   }
-  // Read only by a program built with ThreadSanitizer.
-  std::string thread_options = "suppressions=" KELTO_X_SUPPRESSIONS;
-  if (const char* value = std::getenv("TSAN_OPTIONS")) thread_options += std::string(" ") + value;
-  environment.push_back("TSAN_OPTIONS=" + thread_options);
   return environment;
 }
 

@@ -3,9 +3,11 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/shell_quoted.h"
 #include "host/window/pc_key_of_scancode.h"
 #include "host/window/screen_pixels.h"
 #include "host/window/shown_area.h"
@@ -21,18 +23,39 @@ namespace {
 
 // Xlib's handlers are the process's own, not a connection's: they find the one window here.
 WindowPresenter* the_window = nullptr;
-XErrorHandler sdl_error_handler = nullptr;
+// Where the device thread's call into SDL or Xlib that is running now goes back to when the
+// connection is found lost inside it (see Guarded); null outside such a call.
+std::jmp_buf* connection_lost_jump = nullptr;
 
-// A window destroyed by someone else (a window manager's kill, `xdotool windowclose`) fails
-// every request that still names it: that is its end, not a fault. Every other error goes on
-// to SDL's handler.
-int OnXError(Display* display, XErrorEvent* error) {
-  if (the_window != nullptr && the_window->IsOwnWindow(error->resourceid) &&
-      (error->error_code == BadWindow || error->error_code == BadDrawable)) {
-    the_window->WindowGone();
-    return 0;
+// The errors that name a resource the server does not have (any more): a window destroyed by
+// someone else (a window manager's kill, `xdotool windowclose`) fails every request that still
+// names it or its pieces, and SDL, tearing down or resizing its surface, asks after them.
+bool IsAboutAResourceGone(const XErrorEvent& error) {
+  switch (error.error_code) {
+    case BadWindow:
+    case BadPixmap:
+    case BadCursor:
+    case BadFont:
+    case BadDrawable:
+    case BadColor:
+    case BadGC:
+      return true;
+    default:
+      return false;
   }
-  return sdl_error_handler != nullptr ? sdl_error_handler(display, error) : 0;
+}
+
+// No X error ends the program by itself, as Xlib's handler and SDL's after it would (with
+// exit(), on the device thread, while the program runs on its own): one about a resource that is
+// gone is expected, and when it names the window, the window's end; any other is told once.
+int OnXError(Display*, XErrorEvent* error) {
+  if (the_window == nullptr) return 0;
+  if (!IsAboutAResourceGone(*error)) {
+    the_window->TellXError(error->error_code, error->request_code);
+  } else if (the_window->IsOwnWindow(error->resourceid)) {
+    the_window->WindowGone();
+  }
+  return 0;
 }
 
 int OnXIoError(Display*) {
@@ -40,9 +63,14 @@ int OnXIoError(Display*) {
   return 0;
 }
 
-// Instead of Xlib's exit: the connection stays marked dead, every later call on it returns at
-// once, and the program ends as it ends when the window is closed.
-void OnXIoErrorExit(Display*, void*) {}
+// Instead of Xlib's exit. Were this to return, Xlib would go on inside the call that met the
+// loss, with a connection that it has given up and a display lock that it has already let go
+// of (and lets go of once more). The call is left instead: back to where the device thread
+// went into SDL or Xlib, and nothing of the connection is touched again. The program ends as
+// it ends when the window is closed.
+void OnXIoErrorExit(Display*, void*) {
+  if (connection_lost_jump != nullptr) std::longjmp(*connection_lost_jump, 1);
+}
 
 // As when the window is not built: the display asked for is not there, and nothing happens.
 constexpr int kNoWindowExitCode = 2;
@@ -102,7 +130,7 @@ void WindowPresenter::Open() {
   x_display_ = info.info.x11.display;
   x_window_ = info.info.x11.window;
   the_window = this;
-  sdl_error_handler = XSetErrorHandler(OnXError);
+  XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnXIoError);
   XSetIOErrorExitHandler(x_display_, OnXIoErrorExit, nullptr);
 
@@ -127,21 +155,50 @@ void WindowPresenter::Stop() {
   bell_.Ring();
 }
 
+template <typename Call>
+bool WindowPresenter::Guarded(const Call& call) {
+  if (connection_lost_) return false;
+  std::jmp_buf jump;
+  std::jmp_buf* const outer = connection_lost_jump;
+  if (setjmp(jump) != 0) {
+    connection_lost_jump = outer;
+    return false;
+  }
+  connection_lost_jump = &jump;
+  call();
+  connection_lost_jump = outer;
+  return true;
+}
+
+void WindowPresenter::TellXError(unsigned char error_code, unsigned char request_code) {
+  if (x_error_told_) return;
+  x_error_told_ = true;
+  char text[160] = "";
+  XGetErrorText(x_display_, error_code, text, sizeof text);
+  char request[80] = "";
+  const std::string number = std::to_string(request_code);
+  XGetErrorDatabaseText(x_display_, "XRequest", number.c_str(), number.c_str(), request,
+                        sizeof request);
+  std::fprintf(stderr, "kelto: the X server refused a request of the window: %s, in %s\n", text,
+               request);
+}
+
 void WindowPresenter::ConnectionLost() {
   if (connection_lost_) return;
   connection_lost_ = true;
   std::fprintf(stderr, "kelto: the connection to the display %s was lost\n",
-               XDisplayString(x_display_));
+               ShellQuoted(XDisplayString(x_display_), Quoting::kWhereNeeded).c_str());
 }
 
 void WindowPresenter::Run() {
   for (;;) {
     SDL_Event event;
-    while (!connection_lost_ && SDL_PollEvent(&event) != 0) Handle(event);
+    bool polled = false;
+    while (Guarded([&] { polled = SDL_PollEvent(&event) != 0; }) && polled) Handle(event);
     const bool stopping = stopping_.load();
     const Clock::time_point now = Clock::now();
     const bool wanted = Showing() && WantsPresent(now);
-    if (wanted && (stopping || now >= next_frame_)) Present(now);
+    if (wanted && (stopping || now >= next_frame_)) Guarded([&] { Present(now); });
     if (stopping) return;
     // Any call into Xlib above may have found the connection gone.
     if (connection_lost_ || window_gone_ || closed_) {
@@ -183,7 +240,7 @@ bool WindowPresenter::WantsPresent(Clock::time_point now) {
   const uint32_t beeps = screen_.beeps.load(std::memory_order_relaxed);
   if (beeps != beeps_heard_) {
     beeps_heard_ = beeps;
-    XBell(x_display_, 0);
+    Guarded([&] { XBell(x_display_, 0); });
   }
   const bool cursor = !ShownCursorRows(screen_).empty();
   const bool lit =
@@ -206,11 +263,13 @@ void WindowPresenter::UpdateTitle() {
   const auto bytes = [](const std::string& text) {
     return reinterpret_cast<const unsigned char*>(text.data());
   };
-  XChangeProperty(x_display_, x_window_, XInternAtom(x_display_, "_NET_WM_NAME", False),
-                  XInternAtom(x_display_, "UTF8_STRING", False), 8, PropModeReplace, bytes(title),
-                  static_cast<int>(title.size()));
-  XChangeProperty(x_display_, x_window_, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
-                  bytes(plain_title), static_cast<int>(plain_title.size()));
+  Guarded([&] {
+    XChangeProperty(x_display_, x_window_, XInternAtom(x_display_, "_NET_WM_NAME", False),
+                    XInternAtom(x_display_, "UTF8_STRING", False), 8, PropModeReplace, bytes(title),
+                    static_cast<int>(title.size()));
+    XChangeProperty(x_display_, x_window_, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                    bytes(plain_title), static_cast<int>(plain_title.size()));
+  });
 }
 
 void WindowPresenter::Present(Clock::time_point now) {
@@ -297,7 +356,10 @@ void WindowPresenter::Sleep(int timeout_ms) {
   if (!connection_lost_) {
     // Events that Xlib has already read would wait in its queue, unseen by poll(); and the
     // connection may be found gone right here.
-    if (XEventsQueued(x_display_, QueuedAfterFlush) > 0 || connection_lost_) return;
+    int queued = 0;
+    if (!Guarded([&] { queued = XEventsQueued(x_display_, QueuedAfterFlush); }) || queued > 0) {
+      return;
+    }
     waits[1].fd = ConnectionNumber(x_display_);
   }
   if (poll(waits, 2, timeout_ms) > 0 && (waits[0].revents & POLLIN) != 0) bell_.Take();
@@ -305,12 +367,16 @@ void WindowPresenter::Sleep(int timeout_ms) {
 
 void WindowPresenter::Close() {
   if (video_started_ && !connection_lost_) {
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
     // The errors of a window that someone else destroyed arrive here, while they are expected.
-    if (x_display_ != nullptr) XSync(x_display_, False);
-    SDL_Quit();
-    XSetErrorHandler(nullptr);
-    XSetIOErrorHandler(nullptr);
+    const bool quit = Guarded([&] {
+      if (window_ != nullptr) SDL_DestroyWindow(window_);
+      if (x_display_ != nullptr) XSync(x_display_, False);
+      SDL_Quit();
+    });
+    if (quit) {
+      XSetErrorHandler(nullptr);
+      XSetIOErrorHandler(nullptr);
+    }
   }
   // After a lost connection nothing of it is touched again: the process is about to end.
   video_started_ = false;

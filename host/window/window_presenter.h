@@ -39,12 +39,20 @@ class WindowPresenter final : public Presenter {
 
   // From the X error handlers, on the device thread.
   void ConnectionLost();
+  // Tells the first error that is not about a resource already gone on standard error.
+  void TellXError(unsigned char error_code, unsigned char request_code);
   bool IsOwnWindow(unsigned long resource) const { return resource == x_window_; }
   void WindowGone() { window_gone_ = true; }
 
  private:
   using Clock = std::chrono::steady_clock;
 
+  // Runs `call`, which goes into SDL or Xlib, so that a loss of the connection met inside it
+  // comes back here (false then, and also when the connection was lost before). A jump out of
+  // `call` skips every frame between, so `call` must hold no object of its own that needs
+  // destroying.
+  template <typename Call>
+  bool Guarded(const Call& call);
   void Handle(const SDL_Event& event);
   bool Showing() const { return !connection_lost_ && !window_gone_; }
   // Whether the screen needs drawing again, and then when it may be drawn.
@@ -73,6 +81,7 @@ class WindowPresenter final : public Presenter {
   bool window_gone_ = false;
   bool closed_ = false;
   bool end_asked_ = false;
+  bool x_error_told_ = false;
   bool redraw_ = true;
   Clock::duration frame_{std::chrono::microseconds(16667)};
   Clock::time_point next_frame_{};

@@ -59,6 +59,7 @@ Handler ProgramLife::RaiseError(const RunError& error) {
   const bool trappable = error.id() >= 1 && error.id() <= 255;
   if (trappable && !state_.in_handler && state_.handler) {
     state_.in_handler = true;
+    state_.trapped_error = error.id();
     return state_.handler;
   }
   console_.WriteDirect(FormatErrorReport(state_.current_error, state_.error_location));

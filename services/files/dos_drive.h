@@ -14,6 +14,7 @@
 
 #include "services/files/dos_error.h"
 #include "services/files/host_dos_form.h"
+#include "services/host_failure.h"
 
 namespace kelto {
 
@@ -62,6 +63,10 @@ class DosDrive {
   // Called before a read from a device waits, so that what the program has written so far is
   // out before it stands still.
   virtual void SetWaitBegins(std::function<void()>) {}
+
+  // What the host said at the last failure since the previous call (nothing when no host call
+  // failed, or for a drive with no host below it), and forgets it.
+  virtual std::optional<HostError> TakeHostError() { return std::nullopt; }
 };
 
 }  // namespace kelto

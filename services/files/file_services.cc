@@ -88,8 +88,35 @@ FileRecord* FileServices::FindRecord(int file_number) {
   return const_cast<FileRecord*>(std::as_const(*this).Find(file_number));
 }
 
+template <typename Operation>
+void FileServices::Noted(std::string_view name, const Operation& operation) {
+  drive_.TakeHostError();  // what an earlier call left
+  try {
+    operation();
+  } catch (const RunError& error) {
+    HostFailure failure;
+    failure.number = error.id();
+    failure.name = std::string(name);
+    if (std::optional<HostError> host = drive_.TakeHostError()) failure.host = std::move(*host);
+    *failure_log_ = std::move(failure);
+    throw;
+  }
+}
+
 void FileServices::OpenFile(const CountedString& name, Int16 file_number, Int16 record_length,
                             Int16 mode_word) {
+  Noted(std::string_view(name.data(), name.size()),
+        [&] { Open(name, file_number, record_length, mode_word); });
+}
+
+void FileServices::ReadAt(Int16 file_number, int32_t position, CountedString& target, Int16) {
+  const FileRecord* record = Find(file_number.value());
+  Noted(record != nullptr ? std::string_view(record->name) : std::string_view(),
+        [&] { Read(file_number, position, target); });
+}
+
+void FileServices::Open(const CountedString& name, Int16 file_number, Int16 record_length,
+                        Int16 mode_word) {
   const uint8_t mode = mode_word.low_byte();
   if (mode_word.high_byte() != 0 && drive_.MajorVersion() < 3) {
     Raise(ErrorNumber::kAdvancedFeatureUnavailable);
@@ -135,6 +162,7 @@ void FileServices::OpenFile(const CountedString& name, Int16 file_number, Int16 
     record.flags = file_flag::kNotAtEnd;
     record.buffer.assign(record.record_length, '\0');
     record.path = shaped.full_path;
+    record.name.assign(name.data(), name.size());
   } catch (const std::bad_alloc&) {
     if (!records_.empty() && records_.back().handle == handle) records_.pop_back();
     drive_.Close(handle);
@@ -219,7 +247,7 @@ void FileServices::NoteDevice(FileRecord& record) {
   }
 }
 
-void FileServices::ReadAt(Int16 file_number, int32_t position, CountedString& target, Int16) {
+void FileServices::Read(Int16 file_number, int32_t position, CountedString& target) {
   if (position <= 0) Raise(ErrorNumber::kBadRecordNumber);
   FileRecord* record = FindRecord(file_number.value());
   if (record == nullptr) Raise(ErrorNumber::kBadFileNameOrNumber);
@@ -260,11 +288,14 @@ void FileServices::CloseAllFiles(std::span<const Int16> file_numbers) {
 void FileServices::Close(std::list<FileRecord>::iterator record) {
   const int handle = record->handle;
   const bool character_device = record->character_device();
+  const std::string name = std::move(record->name);
   records_.erase(record);  // released whether or not the close succeeds
-  const DosStatus closed = drive_.Close(handle);
-  if (closed.ok()) return;
-  if (character_device) Raise(ErrorNumber::kDeviceIoError);
-  Raise(RefinedAccessError(closed, drive_.MajorVersion()));
+  Noted(name, [&] {
+    const DosStatus closed = drive_.Close(handle);
+    if (closed.ok()) return;
+    if (character_device) Raise(ErrorNumber::kDeviceIoError);
+    Raise(RefinedAccessError(closed, drive_.MajorVersion()));
+  });
 }
 
 }  // namespace kelto

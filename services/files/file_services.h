@@ -10,6 +10,7 @@
 #include <string>
 
 #include "services/files/dos_drive.h"
+#include "services/host_failure.h"
 #include "services/int16.h"
 #include "services/values.h"
 
@@ -40,6 +41,7 @@ struct FileRecord {
   uint16_t buffer_fill = 0;
   std::string buffer;  // record_length bytes; the sequential modes only use it
   std::string path;    // the full path as shaped
+  std::string name;    // the name as the open was given it
 
   bool character_device() const { return (flags & file_flag::kCharacterDevice) != 0; }
   bool not_at_end() const { return (flags & file_flag::kNotAtEnd) != 0; }
@@ -72,12 +74,23 @@ class FileServices {
     drive_.SetWaitBegins(std::move(wait_begins));
   }
 
+  // The last OpenFile, ReadAt or close that failed: the name it was given, the number it raised
+  // and what the host said, for a message after the end. Nothing until one fails.
+  const std::optional<HostFailure>& last_failure() const { return *failure_log_; }
+  // Keeps the failures in `log` instead, which outlives the services.
+  void LogFailuresTo(std::optional<HostFailure>& log) { failure_log_ = &log; }
+
   bool IsOpen(int file_number) const { return Find(file_number) != nullptr; }
   const FileRecord* Find(int file_number) const;
   size_t open_count() const { return records_.size(); }
 
  private:
   FileRecord* FindRecord(int file_number);
+  void Open(const CountedString& name, Int16 file_number, Int16 record_length, Int16 mode_word);
+  void Read(Int16 file_number, int32_t position, CountedString& target);
+  // Runs `operation`, and notes its failure under `name` before the error goes on.
+  template <typename Operation>
+  void Noted(std::string_view name, const Operation& operation);
   int OpenForInput(const std::string& path);
   int OpenForBinary(const std::string& path);
   int OpenWithLesserAccess(const std::string& path);
@@ -87,6 +100,8 @@ class FileServices {
   std::unique_ptr<DosDrive> own_drive_;
   DosDrive& drive_;
   std::list<FileRecord> records_;  // searched by number, in the order the files were opened
+  std::optional<HostFailure> last_failure_;
+  std::optional<HostFailure>* failure_log_ = &last_failure_;
 };
 
 }  // namespace kelto

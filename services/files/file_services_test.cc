@@ -61,6 +61,7 @@ class ScriptedDrive final : public DosDrive {
   DosResult<size_t> Read(int handle, std::span<char> bytes) override {
     return host_.Read(handle, bytes);
   }
+  std::optional<HostError> TakeHostError() override { return host_.TakeHostError(); }
 
   uint8_t version = 5;
   std::set<Access> refused;
@@ -383,6 +384,36 @@ TEST_F(FileServicesTest, CreatingNeverWritesThroughADanglingLink) {
   fs::create_symlink(folder_ / "target.bin", folder_ / "link.bin");
   EXPECT_EQ(Open("link.bin"), 53);
   EXPECT_FALSE(fs::exists(folder_ / "target.bin"));
+}
+
+// A failure keeps the name it was given and what the host said, for the message after the end;
+// a refusal that is DOS's own has no word of the host's.
+TEST_F(FileServicesTest, FailureKeepsWhatTheHostSaid) {
+  fs::create_directory(folder_ / "adir");
+  const struct {
+    std::string name;
+    Int16 mode;
+    int number;
+    int host_error;
+    fs::path host_path;
+  } cases[] = {
+      {"adir", kBinary, 75, EISDIR, folder_ / "adir"},
+      {"missing.nam", kInput, 53, ENOENT, folder_ / "missing.nam"},
+      {"nodir\\x.bin", kBinary, 76, ENOENT, folder_ / "nodir"},
+      {"a?b", kBinary, 64, 0, ""},
+      {"", kBinary, 52, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Open(c.name, 1, c.mode), c.number);
+    const std::optional<HostFailure>& failure = files_.last_failure();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->subject, HostFailure::Subject::kFile);
+    EXPECT_EQ(failure->name, c.name);
+    EXPECT_EQ(failure->number, c.number);
+    EXPECT_EQ(failure->host.error, c.host_error);
+    EXPECT_EQ(failure->host.path, c.host_path.string());
+  }
 }
 
 TEST_F(FileServicesTest, ReadAtPositions) {

@@ -105,17 +105,24 @@ struct FoundEntry {
 };
 
 // The entry of `directory` that `component` names (see FindEntry). The exact name is tried on
-// its own first, so that an ordinary name costs no listing and no alias is made for it.
+// its own first, so that an ordinary name costs no listing and no alias is made for it. What
+// the host says of a failed look goes to `noted`.
 DosResult<std::optional<FoundEntry>> Lookup(const std::string& directory,
-                                            std::string_view component) {
+                                            std::string_view component,
+                                            std::optional<HostError>& noted) {
   std::string_view name = component;
   if (name.size() > 1 && name.back() == '.') name.remove_suffix(1);
   for (const std::string_view exact : {component, name}) {
     struct stat status;
-    if (lstat(Join(directory, exact).c_str(), &status) == 0) {
+    const std::string path = Join(directory, exact);
+    if (lstat(path.c_str(), &status) == 0) {
       return {FoundEntry{std::string(exact), S_ISREG(status.st_mode)}};
     }
-    if (errno != ENOENT) return {std::nullopt, FromErrno(errno)};
+    if (errno != ENOENT) {
+      const int error = errno;
+      noted = HostError{path, error};
+      return {std::nullopt, FromErrno(error)};
+    }
   }
   const std::optional<std::vector<std::string>> names = ListDirectory(directory);
   if (!names) return {std::nullopt};  // only the exact name could be tried
@@ -159,25 +166,34 @@ DosResult<PosixDosDrive::HostPath> PosixDosDrive::Resolve(const std::string& dos
   }
   for (size_t i = first; i + 1 < components.size(); ++i) {
     const std::string_view component = components[i];
-    if (component.empty()) return {{}, {DosErrorCode::kPathNotFound}};
-    const auto entry = Lookup(directory, component);
+    if (component.empty()) {
+      Note(directory, ENOENT);
+      return {{}, {DosErrorCode::kPathNotFound}};
+    }
+    const auto entry = Lookup(directory, component, host_error_);
     if (!entry.ok()) return {{}, entry.status};
-    if (!entry.value) return {{}, {DosErrorCode::kPathNotFound}};
+    if (!entry.value) {
+      Note(Join(directory, component), ENOENT);
+      return {{}, {DosErrorCode::kPathNotFound}};
+    }
     directory = Join(directory, entry.value->name);
     struct stat status;
     if (stat(directory.c_str(), &status) != 0) {
-      const DosStatus failure = FromErrno(errno);
+      const DosStatus failure = FromErrno(Note(directory, errno));
       return {{},
               failure.Is(DosErrorCode::kFileNotFound) ? DosStatus{DosErrorCode::kPathNotFound}
                                                       : failure};
     }
-    if (!S_ISDIR(status.st_mode)) return {{}, {DosErrorCode::kPathNotFound}};
+    if (!S_ISDIR(status.st_mode)) {
+      Note(directory, ENOTDIR);
+      return {{}, {DosErrorCode::kPathNotFound}};
+    }
   }
 
   const std::string_view last = components.back();
   if (last.empty()) return {{directory, true}};
   if (std::optional<std::string> device = DosDeviceFor(last)) return {{*device, true}};
-  const auto entry = Lookup(directory, last);
+  const auto entry = Lookup(directory, last, host_error_);
   if (!entry.ok()) return {{}, entry.status};
   if (entry.value) return {{Join(directory, entry.value->name), true, entry.value->plain_file}};
   std::string_view created = last;
@@ -209,10 +225,18 @@ std::optional<std::string> PosixDosDrive::CurrentDirectory(char drive) const {
   return working->dos_form;
 }
 
+std::string PosixDosDrive::PathOf(int handle) const {
+  const auto opened = opened_.find(handle);
+  return opened == opened_.end() ? std::string() : opened->second.path;
+}
+
 DosResult<int> PosixDosDrive::Open(const std::string& path, Access access) {
   const auto resolved = Resolve(path);
   if (!resolved.ok()) return {-1, resolved.status};
-  if (!resolved.value.exists) return {-1, {DosErrorCode::kFileNotFound}};
+  if (!resolved.value.exists) {
+    Note(resolved.value.path, ENOENT);
+    return {-1, {DosErrorCode::kFileNotFound}};
+  }
 
   // The file is only ever read. A device is opened for reading alone: write access is refused
   // as for a read-only file, and the open sequence falls through to read-only. So a FIFO
@@ -221,6 +245,7 @@ DosResult<int> PosixDosDrive::Open(const std::string& path, Access access) {
   struct stat target;
   if (access != Access::kReadOnly && !resolved.value.plain_file &&
       stat(resolved.value.path.c_str(), &target) == 0 && IsCharacterDevice(target.st_mode)) {
+    Note(resolved.value.path, EACCES);
     return {-1, {DosErrorCode::kAccessDenied}};
   }
   // Not blocking for a FIFO without a writer or a line without carrier. A device stays
@@ -228,19 +253,22 @@ DosResult<int> PosixDosDrive::Open(const std::string& path, Access access) {
   // regular file never blocks, so the flag means nothing to it and is left on.
   const int flags = static_cast<int>(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   const int handle = open(resolved.value.path.c_str(), flags);
-  if (handle < 0) return {-1, FromErrno(errno)};
+  if (handle < 0) return {-1, FromErrno(Note(resolved.value.path, errno))};
   struct stat status;
-  const bool usable = fstat(handle, &status) == 0 && !S_ISDIR(status.st_mode);
+  const bool known = fstat(handle, &status) == 0;
+  const int unknown_error = errno;
+  const bool usable = known && !S_ISDIR(status.st_mode);
   // What the lookup saw may have been replaced since: the open handle is what counts.
   const bool device_refused =
       usable && access != Access::kReadOnly && IsCharacterDevice(status.st_mode);
   if (!usable || device_refused ||
       (!S_ISREG(status.st_mode) && !IsCharacterDevice(status.st_mode) &&
        fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK) != 0)) {
+    Note(resolved.value.path, !known ? unknown_error : !usable ? EISDIR : EACCES);
     close(handle);
     return {-1, {DosErrorCode::kAccessDenied}};
   }
-  opened_[handle] = {status.st_mode & S_IFMT};
+  opened_[handle] = {status.st_mode & S_IFMT, 0, resolved.value.path};
   return {handle};
 }
 
@@ -251,7 +279,9 @@ DosStatus PosixDosDrive::CreateEmpty(const std::string& path) {
   // O_EXCL: whatever is there by now, even a dangling link, is never written through.
   const int handle =
       open(resolved.value.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-  if (handle < 0) return errno == EEXIST ? DosStatus{} : FromErrno(errno);
+  if (handle < 0) {
+    return errno == EEXIST ? DosStatus{} : FromErrno(Note(resolved.value.path, errno));
+  }
   close(handle);
   return {};
 }
@@ -268,16 +298,19 @@ std::optional<mode_t> PosixDosDrive::KindOf(int handle) const {
 DosStatus PosixDosDrive::Close(int handle) {
   const std::optional<mode_t> kind = KindOf(handle);
   const bool character_device = kind && IsCharacterDevice(*kind);
-  opened_.erase(handle);
+  const auto opened = opened_.extract(handle);
   RestoreTerminal(handle);
   // After EINTR the descriptor is closed all the same on Linux.
-  if (close(handle) != 0 && errno != EINTR) return FromErrno(errno, character_device);
+  if (close(handle) != 0 && errno != EINTR) {
+    return FromErrno(Note(opened.empty() ? std::string() : opened.mapped().path, errno),
+                     character_device);
+  }
   return {};
 }
 
 DosResult<DeviceInformation> PosixDosDrive::GetDeviceInformation(int handle) {
   const std::optional<mode_t> kind = KindOf(handle);
-  if (!kind) return {{}, FromErrno(errno)};
+  if (!kind) return {{}, FromErrno(Note(PathOf(handle), errno))};
   DeviceInformation information;
   information.character_device = IsCharacterDevice(*kind);
   // A terminal is the console: keys in, text out. Only a character special file can be one.
@@ -288,7 +321,7 @@ DosResult<DeviceInformation> PosixDosDrive::GetDeviceInformation(int handle) {
 DosStatus PosixDosDrive::SetRawMode(int handle) {
   if (isatty(handle) != 1) return {};  // no line discipline: raw already
   termios settings;
-  if (tcgetattr(handle, &settings) != 0) return FromErrno(errno, true);
+  if (tcgetattr(handle, &settings) != 0) return FromErrno(Note(PathOf(handle), errno), true);
   termios raw = settings;
   // Bytes as they come: no line editing, echo or translation. Signals stay on, so that
   // Ctrl+C on the terminal still reaches the program as its break key.
@@ -296,7 +329,7 @@ DosStatus PosixDosDrive::SetRawMode(int handle) {
   raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(handle, TCSANOW, &raw) != 0) return FromErrno(errno, true);
+  if (tcsetattr(handle, TCSANOW, &raw) != 0) return FromErrno(Note(PathOf(handle), errno), true);
   saved_terminals_.try_emplace(handle, settings);
   return {};
 }
@@ -314,7 +347,9 @@ DosStatus PosixDosDrive::Seek(int handle, uint32_t offset) {
     opened->second.position = static_cast<off_t>(offset);
     return {};
   }
-  if (lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0) return FromErrno(errno);
+  if (lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    return FromErrno(Note(PathOf(handle), errno));
+  }
   return {};
 }
 
@@ -353,6 +388,9 @@ DosResult<size_t> PosixDosDrive::Read(int handle, std::span<char> bytes) {
     }
     if (count < 0) {
       const int error = errno;
+      // A handle opened for writing alone, because reading was refused, cannot be read: to the
+      // user, reading was refused.
+      Note(PathOf(handle), error == EBADF ? EACCES : error);
       return {filled, FromErrno(error, character_device())};
     }
     filled += static_cast<size_t>(count);

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "services/files/dos_drive.h"
 #include "services/files/host_dos_form.h"
@@ -46,6 +47,7 @@ class PosixDosDrive final : public DosDrive {
   void SetWaitBegins(std::function<void()> wait_begins) override {
     wait_begins_ = std::move(wait_begins);
   }
+  std::optional<HostError> TakeHostError() override { return std::exchange(host_error_, {}); }
 
   // The host path that a full DOS path names, when it names something that exists.
   std::optional<std::string> HostPathOf(const std::string& dos_path) const;
@@ -66,13 +68,22 @@ class PosixDosDrive final : public DosDrive {
 
   std::map<int, termios> saved_terminals_;  // by handle: the settings found before raw mode
   // A handle this drive opened: its file type, which an open descriptor keeps for its whole
-  // life, so that it is asked of the host once; and for a regular file the handle's pointer,
-  // kept here and read at with pread, so that a seek costs no system call.
+  // life, so that it is asked of the host once; for a regular file the handle's pointer, kept
+  // here and read at with pread, so that a seek costs no system call; and the host path it was
+  // opened by, for what the host says of its failures.
   struct Opened {
     mode_t kind = 0;
     off_t position = 0;
+    std::string path;
   };
   std::map<int, Opened> opened_;
+  // Records what the host said of a failed call, for TakeHostError, and returns its error.
+  int Note(std::string path, int error) const {
+    host_error_ = HostError{std::move(path), error};
+    return error;
+  }
+  std::string PathOf(int handle) const;
+  mutable std::optional<HostError> host_error_;
   // The file type of a handle, from the open or from the host.
   std::optional<mode_t> KindOf(int handle) const;
   int ending_descriptor_ = -1;

@@ -49,5 +49,22 @@ TEST(PrinterEchoTest, APrinterThatCannotBeOpenedIsADeviceTimeout) {
   }
 }
 
+TEST(PrinterEchoTest, APrinterFileIsMadeWhenMissingAndAppendedTo) {
+  const std::filesystem::path printer =
+      std::filesystem::temp_directory_path() / ("kelto-printed-" + std::to_string(getpid()));
+  std::filesystem::remove(printer);
+  bool on = true;
+  {
+    PrinterEcho echo(on, printer, MissingPrinter::kIsMade);
+    echo.Echo("first\r\n");
+  }
+  {
+    PrinterEcho echo(on, printer, MissingPrinter::kIsMade);
+    echo.Echo("second\r\n");
+  }
+  EXPECT_EQ(ReadWhole(printer), "first\r\nsecond\r\n");
+  std::filesystem::remove(printer);
+}
+
 }  // namespace
 }  // namespace kelto

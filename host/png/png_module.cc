@@ -1,9 +1,10 @@
-#include "host/png_module.h"
+#include "host/png/png_module.h"
 
 #include <cstdio>
 #include <exception>
 
-#include "host/png_file.h"
+#include "host/png/png_file.h"
+#include "host/shell_quoted.h"
 
 extern "C" [[gnu::visibility("default")]] bool kelto_write_screen_png(
     const char* path, const kelto::DisplayState* screen, char* reason,
@@ -14,7 +15,7 @@ extern "C" [[gnu::visibility("default")]] bool kelto_write_screen_png(
   } catch (const std::exception& error) {
     std::snprintf(reason, reason_size, "%s", error.what());
   } catch (...) {
-    std::snprintf(reason, reason_size, "%s: cannot be written", path);
+    std::snprintf(reason, reason_size, "%s: cannot be written", kelto::ShellQuoted(path).c_str());
   }
   return false;
 }

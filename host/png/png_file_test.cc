@@ -1,4 +1,4 @@
-#include "host/png_file.h"
+#include "host/png/png_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <memory>
 
-#include "host/screenshots.h"
+#include "host/png/screenshots.h"
 #include "services/display/display_services.h"
 
 namespace kelto {

@@ -1,4 +1,4 @@
-#include "host/screenshots.h"
+#include "host/png/screenshots.h"
 
 #include <cstdio>
 #include <stdexcept>

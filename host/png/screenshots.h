@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/screen_png_writer.h"
+#include "host/png/screen_png_writer.h"
 #include "services/display/screen_watcher.h"
 
 namespace kelto {

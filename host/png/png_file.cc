@@ -1,4 +1,4 @@
-#include "host/png_file.h"
+#include "host/png/png_file.h"
 
 #include <fcntl.h>
 #include <png.h>
@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "host/shell_quoted.h"
+
 namespace kelto {
 namespace {
 
@@ -24,7 +26,7 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 [[noreturn]] void Fail(const std::filesystem::path& path, const std::string& cause) {
-  throw std::runtime_error(path.string() + ": " + cause);
+  throw std::runtime_error(ShellQuoted(path.string()) + ": " + cause);
 }
 
 // libpng reports its errors through a callback; they leave it by this exception.
