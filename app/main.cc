@@ -16,6 +16,7 @@
 #include "app/end_reason.h"
 #include "app/options.h"
 #include "app/presented_run.h"
+#include "app/program_with_modules.h"
 #include "host/png/screen_png_writer.h"
 #include "host/png/screenshots.h"
 #include "host/presenter_module.h"
@@ -95,16 +96,16 @@ int main(int argc, char** argv) {
     kelto::Surroundings surroundings;
     if (options.display) {
       if (*options.display != kelto::DisplayKind::kNone) {
-        const bool built = kelto::PresenterModule::Exists(kelto::NameOf(*options.display));
+        const bool built = kelto::ModuleAvailable(kelto::NameOf(*options.display));
         surroundings.window_built = surroundings.terminal_built = built;
       }
     } else {
       surroundings = kelto::ReadSurroundings();
       if (!surroundings.scripted) {
         surroundings.window_built =
-            surroundings.graphical_display && kelto::PresenterModule::Exists("window");
+            surroundings.graphical_display && kelto::ModuleAvailable("window");
         surroundings.terminal_built =
-            surroundings.controlling_terminal && kelto::PresenterModule::Exists("terminal");
+            surroundings.controlling_terminal && kelto::ModuleAvailable("terminal");
       }
     }
     displays = kelto::ChooseDisplays(options, surroundings);
@@ -112,19 +113,26 @@ int main(int argc, char** argv) {
     dos_start = kelto::PrepareDosStart(options.file);
     if (options.printer) kelto::CheckPrinter(*options.printer);
     if (options.screenshots) {
-      try {
-        write_png = kelto::LoadScreenPngWriter();
-      } catch (const std::runtime_error& error) {
-        std::fprintf(stderr, "kelto: --screenshots is not available: %s\n", error.what());
-        return kModuleFailedExitCode;
+      if constexpr (kelto::kModulesLoadHere) {
+        try {
+          write_png = kelto::LoadScreenPngWriter();
+        } catch (const std::runtime_error& error) {
+          std::fprintf(stderr, "kelto: --screenshots is not available: %s\n", error.what());
+          return kModuleFailedExitCode;
+        }
       }
-      if (!write_png) {
+      if (kelto::kModulesLoadHere ? !write_png : !kelto::ModuleAvailable("png")) {
         throw kelto::CommandLineError(
             "kelto: --screenshots is not available: its module is not installed beside the "
             "program");
       }
-      kelto::CheckScreenshotDirectory(*options.screenshots);
     }
+    if constexpr (!kelto::kModulesLoadHere) {
+      if (options.screenshots || displays.front() != kelto::DisplayKind::kNone) {
+        kelto::HandOverToProgramWithModules(argv);
+      }
+    }
+    if (options.screenshots) kelto::CheckScreenshotDirectory(*options.screenshots);
   } catch (const kelto::CommandLineError& error) {
     std::fprintf(stderr, "%s\nTry 'kelto --help' for more.\n", error.what());
     return kUsageExitCode;
@@ -135,10 +143,6 @@ int main(int argc, char** argv) {
   std::optional<kelto::Screenshots> screenshots;
   if (options.screenshots) screenshots.emplace(*options.screenshots, std::move(write_png));
 
-  // Before any thread starts, so that the signals reach only the thread that takes them.
-  kelto::SignalKeys::BlockSignals();
-  // Writing to a pipe nobody reads fails with EPIPE instead, so that the end is a clean one.
-  std::signal(SIGPIPE, SIG_IGN);
   kelto::ProcessStandardStreams streams;
   kelto::StartupFacts facts = kelto::ReadProcessStartupFacts(environ);
   // The screen and the program's data are the memory it needs before anything else.
@@ -164,27 +168,29 @@ int main(int argc, char** argv) {
   // The first presenter that can be had; one that was asked for must be had.
   kelto::ProgramLink link(keyboard, streams);
   const kelto::PresenterSetup setup{&run_time->display_state(), &link};
-  kelto::OpenedPresenter opened;
+  std::shared_ptr<kelto::Presenter> opened;
   kelto::DisplayKind display = kelto::DisplayKind::kNone;
-  for (const kelto::DisplayKind kind : displays) {
-    if (kind == kelto::DisplayKind::kNone) break;
-    try {
-      opened = kelto::OpenPresenter(kelto::NameOf(kind), setup);
-      display = kind;
-      break;
-    } catch (const kelto::ModuleLibraryMissing& error) {
-      // Passed over, with the package to install, unless it was asked for.
-      std::fprintf(stderr, "%s\n", error.what());
-      if (options.display) return error.exit_code();
-    } catch (const kelto::PresenterError& error) {
-      // The terminal is where the user is: one that cannot serve is refused, not passed over.
-      if (options.display || kind == kelto::DisplayKind::kTerminal) {
+  if constexpr (kelto::kModulesLoadHere) {
+    for (const kelto::DisplayKind kind : displays) {
+      if (kind == kelto::DisplayKind::kNone) break;
+      try {
+        opened = kelto::OpenPresenter(kelto::NameOf(kind), setup);
+        display = kind;
+        break;
+      } catch (const kelto::ModuleLibraryMissing& error) {
+        // Passed over, with the package to install, unless it was asked for.
         std::fprintf(stderr, "%s\n", error.what());
-        return error.exit_code();
+        if (options.display) return error.exit_code();
+      } catch (const kelto::PresenterError& error) {
+        // The terminal is where the user is: one that cannot serve is refused, not passed over.
+        if (options.display || kind == kelto::DisplayKind::kTerminal) {
+          std::fprintf(stderr, "%s\n", error.what());
+          return error.exit_code();
+        }
       }
     }
   }
-  kelto::Presenter* presenter = opened.presenter.get();
+  kelto::Presenter* presenter = opened.get();
   if (presenter != nullptr) {
     facts.console_keyboard = true;
     facts.start_mode.columns = presenter->start_screen().columns;
@@ -205,7 +211,12 @@ int main(int argc, char** argv) {
   streams.SetOutputFailedHandler([&link] { link.EndAtOnce(kOutputFailedExitCode); });
   run_time->files().SetEndingDescriptor(streams.interrupt_descriptor());
   const auto run = [&] { return run_time->Run(facts, [&main_flow] { main_flow.Run(); }); };
-  const int exit_code = presenter != nullptr ? kelto::RunBesidePresenter(*presenter, run) : run();
+  int exit_code = 0;
+  if constexpr (kelto::kModulesLoadHere) {
+    exit_code = presenter != nullptr ? kelto::RunBesidePresenter(*presenter, run) : run();
+  } else {
+    exit_code = run();
+  }
   // A window's text screen is gone with the window; on the PC it would have stayed on the
   // screen above the prompt, so it stays on the terminal that started the program.
   if (display == kelto::DisplayKind::kWindow && isatty(STDOUT_FILENO) == 1) {

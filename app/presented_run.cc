@@ -1,29 +1,32 @@
 #include "app/presented_run.h"
 
-#include <csignal>
+#include <string>
 #include <thread>
 
+#include "host/presenter_module.h"
+
 namespace kelto {
+namespace {
 
-void ProgramLink::EndAtOnce(int exit_code) {
-  int none = -1;
-  if (!forced_exit_code_.compare_exchange_strong(none, exit_code)) return;
-  // The same clean end as SIGTERM's, with the device's own exit code instead of the signal's.
-  keyboard_.RequestTermination(SIGTERM);
-  streams_.InterruptInput();
-}
+struct OpenedPresenter {
+  std::unique_ptr<PresenterModule> module;
+  std::unique_ptr<Presenter> presenter;  // made by the module: gone before it
+};
 
-OpenedPresenter OpenPresenter(std::string_view name, const PresenterSetup& setup) {
-  OpenedPresenter opened;
-  opened.module = PresenterModule::Load(name);
-  opened.presenter = opened.module->Create(setup);
-  if (opened.presenter == nullptr) {
+}  // namespace
+
+std::shared_ptr<Presenter> OpenPresenter(std::string_view name, const PresenterSetup& setup) {
+  auto opened = std::make_shared<OpenedPresenter>();
+  opened->module = PresenterModule::Load(name);
+  opened->presenter = opened->module->Create(setup);
+  if (opened->presenter == nullptr) {
     throw PresenterError("kelto: the " + std::string(name) + " display cannot be made", 1);
   }
   std::string message;
   int exit_code = 1;
-  if (!opened.presenter->TryOpen(&message, &exit_code)) throw PresenterError(message, exit_code);
-  return opened;
+  if (!opened->presenter->TryOpen(&message, &exit_code)) throw PresenterError(message, exit_code);
+  Presenter* presenter = opened->presenter.get();
+  return std::shared_ptr<Presenter>(std::move(opened), presenter);
 }
 
 int RunBesidePresenter(Presenter& presenter, const std::function<int()>& program) {

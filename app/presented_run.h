@@ -2,11 +2,13 @@
 // as the device thread.
 #pragma once
 
+#include <atomic>
+#include <csignal>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "host/presenter.h"
-#include "host/presenter_module.h"
 #include "services/keyboard/keyboard_hook.h"
 #include "services/standard_streams.h"
 
@@ -19,7 +21,13 @@ class ProgramLink final : public PresenterLink {
       : keyboard_(keyboard), streams_(streams) {}
 
   void StrikeKey(uint8_t scancode) override { keyboard_.Strike(scancode); }
-  void EndAtOnce(int exit_code) override;
+  void EndAtOnce(int exit_code) override {
+    int none = -1;
+    if (!forced_exit_code_.compare_exchange_strong(none, exit_code)) return;
+    // The same clean end as SIGTERM's, with the device's own exit code instead of the signal's.
+    keyboard_.RequestTermination(SIGTERM);
+    streams_.InterruptInput();
+  }
 
   // The exit code asked for by EndAtOnce, or -1.
   int forced_exit_code() const { return forced_exit_code_.load(); }
@@ -30,12 +38,9 @@ class ProgramLink final : public PresenterLink {
   std::atomic<int> forced_exit_code_{-1};
 };
 
-// A presenter made from its module and opened on this thread.
-struct OpenedPresenter {
-  std::unique_ptr<PresenterModule> module;
-  std::unique_ptr<Presenter> presenter;
-};
-OpenedPresenter OpenPresenter(std::string_view name, const PresenterSetup& setup);
+// A presenter made from its module and opened on this thread. Its module stays loaded while the
+// presenter is held.
+std::shared_ptr<Presenter> OpenPresenter(std::string_view name, const PresenterSetup& setup);
 
 // Runs `program` on a thread of its own while the presenter runs here, and closes the presenter
 // when the program is done. Returns what `program` returned.

@@ -44,24 +44,45 @@ class FigureReporter final : public benchmark::ConsoleReporter {
 };
 
 inline void PrintHeader() {
-  std::printf("\n%-44s %14s %14s %10s  %s\n", "figure", "measured", "reference", "ratio",
+  std::printf("\n%-46s %14s %14s %10s  %s\n", "figure", "measured", "reference", "ratio",
               "done at / goal");
 }
 
+namespace figures_detail {
+
+// The limits and the verdict, or nothing for a figure shown beside another (done_at 0).
+inline std::string Verdict(double value, bool as_ratio, const std::string& unit, double done_at,
+                           double goal) {
+  if (done_at == 0) return "";
+  const char* verdict = value <= goal ? "goal met" : value <= done_at ? "done" : "NOT MET";
+  char limits[96];
+  if (as_ratio) {
+    std::snprintf(limits, sizeof limits, "%.2gx / %.2gx: %s", done_at, goal, verdict);
+  } else {
+    std::snprintf(limits, sizeof limits, "%+.4g / %+.4g %s: %s", done_at, goal, unit.c_str(),
+                  verdict);
+  }
+  return limits;
+}
+
+}  // namespace figures_detail
+
 // One line: a figure, its reference, and whether it is within `done_at` (and `goal`) of it, as a
-// ratio or as a difference (ratio false).
+// ratio or as a difference (ratio false). A done_at of 0 shows the figure without limits.
 inline void PrintFigure(const std::string& figure, double measured, double reference,
                         const std::string& unit, bool as_ratio, double done_at, double goal) {
   const double value = as_ratio ? measured / reference : measured - reference;
-  const char* verdict = value <= goal ? "goal met" : value <= done_at ? "done" : "NOT MET";
-  char limits[64];
-  if (as_ratio) {
-    std::snprintf(limits, sizeof limits, "%.2gx / %.2gx", done_at, goal);
-  } else {
-    std::snprintf(limits, sizeof limits, "%+.4g / %+.4g %s", done_at, goal, unit.c_str());
-  }
-  std::printf("%-44s %11.4g %-2s %11.4g %-2s %9.3g%s  %s: %s\n", figure.c_str(), measured,
-              unit.c_str(), reference, unit.c_str(), value, as_ratio ? "x" : "", limits, verdict);
+  std::printf("%-46s %11.4g %-2s %11.4g %-2s %9.3g%s  %s\n", figure.c_str(), measured, unit.c_str(),
+              reference, unit.c_str(), value, as_ratio ? "x" : "",
+              figures_detail::Verdict(value, as_ratio, unit, done_at, goal).c_str());
+}
+
+// The same for a ratio measured otherwise than as measured / reference, such as the median of
+// the ratios of pairs.
+inline void PrintRatio(const std::string& figure, double measured, double reference, double ratio,
+                       double done_at, double goal) {
+  std::printf("%-46s %11.4g ms %11.4g ms %9.3gx  %s\n", figure.c_str(), measured, reference, ratio,
+              figures_detail::Verdict(ratio, true, "", done_at, goal).c_str());
 }
 
 }  // namespace kelto::bench

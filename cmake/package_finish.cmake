@@ -10,6 +10,9 @@ set(stage ${CPACK_TEMPORARY_DIRECTORY})
 set(doc ${stage}${CPACK_PACKAGING_INSTALL_PREFIX}/share/doc/kelto)
 
 file(GLOB programs LIST_DIRECTORIES false ${stage}/*/bin/* ${stage}/bin/*)
+# The program that loads the modules for a static one in bin, installed among the modules.
+file(GLOB_RECURSE programs_with_modules LIST_DIRECTORIES false ${stage}/*/kelto-with-modules)
+list(APPEND programs ${programs_with_modules})
 file(GLOB_RECURSE modules LIST_DIRECTORIES false ${stage}/*.so)
 if(NOT programs OR NOT modules)
   message(FATAL_ERROR "the package holds no program or no modules: ${programs} ${modules}")

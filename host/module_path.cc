@@ -21,13 +21,19 @@ std::string ModuleFileName(std::string_view name) {
 }
 
 std::filesystem::path ModulePath(std::string_view name) {
+  return ModuleFolderFile(ModuleFileName(name));
+}
+
+std::filesystem::path ModuleFolderFile(std::string_view file_name) {
   const std::filesystem::path folder = ProgramFolder();
   if (folder.empty()) return {};
-  // Installed: bin/kelto beside lib/.../kelto/; in the build tree: build/kelto beside
-  // build/lib/kelto/.
+  // A program installed among the modules (the one that loads them for a static one) has
+  // them in its own folder. Installed: bin/kelto beside lib/.../kelto/; in the build tree:
+  // build/kelto beside build/lib/kelto/.
   for (const std::filesystem::path& relative :
-       {std::filesystem::path(KELTO_MODULE_DIR_FROM_PROGRAM), std::filesystem::path("lib/kelto")}) {
-    std::filesystem::path candidate = (folder / relative / ModuleFileName(name)).lexically_normal();
+       {std::filesystem::path("."), std::filesystem::path(KELTO_MODULE_DIR_FROM_PROGRAM),
+        std::filesystem::path("lib/kelto")}) {
+    std::filesystem::path candidate = (folder / relative / file_name).lexically_normal();
     std::error_code error;
     if (std::filesystem::is_regular_file(candidate, error)) return candidate;
   }

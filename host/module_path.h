@@ -14,6 +14,9 @@ std::string ModuleFileName(std::string_view name);
 // The file of module `name`, found relative to the running program; empty when there is none.
 std::filesystem::path ModulePath(std::string_view name);
 
+// The file `file_name` in the module folder, found as the modules are; empty when there is none.
+std::filesystem::path ModuleFolderFile(std::string_view file_name);
+
 // The loader's reason (dlerror's text) for a module at `path` that cannot be loaded, for a
 // message: the path, which begins the text as the loader writes it, quoted.
 std::string LoaderReason(const std::filesystem::path& path, std::string_view text);

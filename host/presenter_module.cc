@@ -33,7 +33,8 @@ std::unique_ptr<PresenterModule> PresenterModule::Load(std::string_view name) {
           "kelto: the " + std::string(name) + " display is not available: " + NeedsText(*missing),
           kNoDeviceExitCode);
     }
-    throw PresenterError("kelto: cannot load the " + std::string(name) + " display: " + LoaderReason(path, reason.c_str()),
+    throw PresenterError("kelto: cannot load the " + std::string(name) +
+                             " display: " + LoaderReason(path, reason.c_str()),
                          kNoDeviceExitCode);
   }
   void* symbol = dlsym(handle, kPresenterFactoryName);

@@ -1,6 +1,7 @@
 #include "host/process_start.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -10,8 +11,7 @@
 namespace kelto {
 namespace {
 
-void OpenNullOntoIfClosed(int descriptor, int access) {
-  if (fcntl(descriptor, F_GETFD) != -1) return;
+void OpenNullOnto(int descriptor, int access) {
   const int opened = open("/dev/null", access | O_NOCTTY);
   if (opened < 0 || opened == descriptor) return;
   // The lower numbers were taken already, so this happens only if they were not in order.
@@ -24,9 +24,13 @@ void OpenNullOntoIfClosed(int descriptor, int access) {
 void StartProcess() {
   SignalKeys::BlockSignals();
   std::signal(SIGPIPE, SIG_IGN);
-  OpenNullOntoIfClosed(STDIN_FILENO, O_RDONLY);
-  OpenNullOntoIfClosed(STDOUT_FILENO, O_WRONLY);
-  OpenNullOntoIfClosed(STDERR_FILENO, O_WRONLY);
+  // One look at the three: poll tells a closed descriptor by POLLNVAL, and waits for nothing.
+  pollfd streams[] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
+  if (poll(streams, 3, 0) < 0) return;
+  const int access[] = {O_RDONLY, O_WRONLY, O_WRONLY};
+  for (int i = 0; i < 3; ++i) {
+    if ((streams[i].revents & POLLNVAL) != 0) OpenNullOnto(streams[i].fd, access[i]);
+  }
 }
 
 }  // namespace kelto

@@ -12,9 +12,7 @@ namespace {
 sigset_t TakenSignals() {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
+  for (const int signal : SignalKeys::kTakenSignals) sigaddset(&set, signal);
   return set;
 }
 

@@ -8,6 +8,9 @@
 // thread of a run without a window or terminal.
 #pragma once
 
+#include <signal.h>
+
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -22,6 +25,9 @@ namespace kelto {
 
 class SignalKeys {
  public:
+  // The signals that the signal thread takes.
+  static constexpr std::array<int, 3> kTakenSignals{SIGINT, SIGTERM, SIGHUP};
+
   // Blocks the signals in the calling thread. Called before any other thread starts, so that
   // every thread inherits the mask.
   static void BlockSignals();

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds kelto optimised into build-bench and prints each speed and memory figure beside its
-# reference, measured in the same run: a page beside the bare loop that stores its pixels, a
-# whole viewing and its peak memory beside `xxd -b` of the same file, the extra time of
-# --screenshots, and the processor time of ten seconds of waiting at each prompt. Not part of
-# scripts/test.sh: the figures belong to the machine they are measured on. About a minute.
+# reference, measured in the same run: a page beside the bare loop that stores its pixels; in
+# processor time (user and system of the whole process, from wait4) with wall time beside it,
+# medians of pairs run in turn, a whole viewing and a viewing of an empty name beside `xxd -b` of
+# the same file, `kelto --version` beside /bin/true and the extra time of --screenshots; the time
+# from the end of exec until the signals are blocked; the peak memory beside xxd's; and the
+# processor time of ten seconds of waiting at each prompt. Not part of scripts/test.sh: the
+# figures belong to the machine they are measured on. About a minute.
 #   scripts/bench.sh [BENCHMARK ARGUMENTS...]   e.g. --benchmark_filter=BM_Page
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)

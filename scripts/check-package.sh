@@ -11,11 +11,13 @@ fail() {
 }
 
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
+# The modules, and the program that loads them for the static one in bin.
 modules=$(grep -E '^\./usr/lib/.*kelto/kelto-[a-z]+\.so$' <<<"$files" || true)
+programs=$(grep -E '^\./usr/lib/.*kelto/kelto-with-modules$' <<<"$files" || true)
 expected=$(printf '%s\n' ./usr/bin/kelto ./usr/share/doc/kelto/README.md \
   ./usr/share/doc/kelto/changelog.gz ./usr/share/doc/kelto/copyright \
   ./usr/share/lintian/overrides/kelto ./usr/share/man/man1/kelto.1.gz \
-  $modules $(sed 's/\.so$/.packages/' <<<"$modules") | sort)
+  $modules $programs $(sed 's/\.so$/.packages/' <<<"$modules") | sort)
 [[ $files == "$expected" ]] || fail "holds other files: $files"
 
 # The package names of a field alone, one a line, without their versions.

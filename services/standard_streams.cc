@@ -57,7 +57,7 @@ void ProcessStandardStreams::InterruptInput() {
 }
 
 std::optional<uint8_t> ProcessStandardStreams::ReadInputByte() {
-  FlushOutput();
+  if (!input_is_regular_file_) FlushOutput();
   for (;;) {
     if (interrupted_.load()) throw Terminated{};
     // The wait for input also watches for the end that a signal forces. A regular file has

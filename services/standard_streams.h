@@ -23,7 +23,9 @@ class StandardStreams {
   virtual ~StandardStreams() = default;
 
   // One byte of standard input; nothing at its end. Pending output is flushed first, so that
-  // whoever feeds the input has seen the prompt.
+  // whoever feeds the input has seen the prompt; not before a read of a regular file, whose
+  // bytes are there already and which never waits: the output then goes out in chunks and at
+  // the end.
   virtual std::optional<uint8_t> ReadInputByte() = 0;
   virtual void WriteOutput(std::string_view bytes) = 0;
   virtual void FlushOutput() = 0;

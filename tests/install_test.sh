@@ -25,9 +25,11 @@ expected=(
   usr/share/doc/kelto/copyright
   usr/share/man/man1/kelto.1.gz
 )
-# Each module with the list of the packages that bring its libraries.
+# Each module with the list of the packages that bring its libraries, and beside them the program
+# that loads them.
 for module in "${modules[@]}"; do
-  expected+=("usr/$libdir/kelto/$module" "usr/$libdir/kelto/${module%.so}.packages")
+  expected+=("usr/$libdir/kelto/$module")
+  if [[ $module == *.so ]]; then expected+=("usr/$libdir/kelto/${module%.so}.packages"); fi
 done
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$stage" && find . -type f -printf '%P\n' | sort) ||
   fail "the installed files differ from those expected (< expected, > installed)"
@@ -53,6 +55,7 @@ gzip -dc "$stage/usr/share/man/man1/kelto.1.gz" | grep -q '^\.TH KELTO 1' ||
 # The installed program finds its modules: a display or a PNG writer whose module it could not
 # find would be refused before the screenshot directory is looked at.
 for module in "${modules[@]}"; do
+  [[ $module == *.so ]] || continue # the program that loads them
   name=${module#kelto-}
   name=${name%.so}
   display=$name

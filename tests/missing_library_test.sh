@@ -3,9 +3,9 @@
 # names the package bringing the library, and a module asked for is refused with that line and
 # exit code 1. The modules beside a copy of the program link a library that the loader cannot
 # find; the window's and the PNG writer's lists name its package, the terminal's has none.
-# Usage: missing_library_test.sh PROGRAM MODULE_WITHOUT_LIBRARY PNG_MODULE
+# Usage: missing_library_test.sh PROGRAM MODULE_WITHOUT_LIBRARY PNG_MODULE [PROGRAM_WITH_MODULES]
 set -euo pipefail
-program=$1 module=$2 png_module=$3
+program=$1 module=$2 png_module=$3 with_modules=${4:-}
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
@@ -16,6 +16,8 @@ fail() {
 
 mkdir -p "$root/lib/kelto" "$root/folder"
 cp "$program" "$root/kelto"
+# A static program hands the runs that need a module to the program that loads them.
+if [[ -n $with_modules ]]; then cp "$with_modules" "$root/lib/kelto/"; fi
 for name in window terminal png; do cp "$module" "$root/lib/kelto/kelto-$name.so"; done
 library=libkelto-absent.so.1
 for name in window png; do

@@ -127,9 +127,21 @@ static_assert(kLeftMargin.value() + (kBytesPerLine - 1) * kByteWidth.value() <= 
 // Asks the quiet path to make a byte's checks from this many on, where it has none made yet.
 constexpr int kNoneMade = -1;
 
-Int16 ColourOf(int32_t bit) {
+constexpr Int16 ColourOf(int32_t bit) {
   return bit == 0 ? kZeroBitColour : kOneBitColour;
 }
+
+// The colours of a byte's eight cells, bit 0's first, for each value of its low eight bits: the
+// higher bits draw no cell.
+constexpr std::array<std::array<Int16, kBitsPerByte>, 256> kCellColours = [] {
+  std::array<std::array<Int16, kBitsPerByte>, 256> colours{};
+  for (int value = 0; value < 256; ++value) {
+    for (int bit = 0; bit < kBitsPerByte; ++bit) {
+      colours[static_cast<size_t>(value)][static_cast<size_t>(bit)] = ColourOf((value >> bit) & 1);
+    }
+  }
+  return colours;
+}();
 
 // A byte whose first `cells` cells are whole: the loop's variables as its last pass left them.
 void LeaveCellsDrawn(ViewerState& state, int32_t start, int cells) {
@@ -226,15 +238,18 @@ int DrawLineQuietly(Services& services, ViewerState& state) {
     return 0;
   }
   std::array<int32_t, kBytesPerLine> starts;
-  std::array<Int16, kBytesPerLine * kBitsPerByte> colours;
   for (int byte = 0; byte < kBytesPerLine; ++byte) {
     const std::optional<int32_t> whole =
         SmallWholeNumber(state.cell_values[state.byte_index + static_cast<int16_t>(byte)]);
     if (!whole) return 0;
     starts[static_cast<size_t>(byte)] = *whole;
-    for (int bit = 0; bit < kBitsPerByte; ++bit) {
-      colours[static_cast<size_t>(byte * kBitsPerByte + bit)] = ColourOf((*whole >> bit) & 1);
-    }
+  }
+  // Every line writes all of them: kept from line to line, so that a line does not first clear
+  // them.
+  thread_local std::array<Int16, kBytesPerLine * kBitsPerByte> colours;
+  for (int byte = 0; byte < kBytesPerLine; ++byte) {
+    const auto& cells = kCellColours[static_cast<size_t>(starts[static_cast<size_t>(byte)] & 0xFF)];
+    std::copy(cells.begin(), cells.end(), colours.begin() + byte * kBitsPerByte);
   }
   const int passed = services.SetPixelCellsQuietly<kLineShape>(
       int32_t{state.pen_x.value()} + kBitCellWidth.value(), state.pen_y.value(), colours.data());

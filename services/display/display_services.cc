@@ -275,13 +275,13 @@ void DisplayServices::PutCharacter(uint8_t code) {
 
 namespace {
 
-// Byte i of an entry is 0xFF where bit 0x80 >> i of the glyph row is set: a glyph row's ink
-// pixels as a canvas word.
-constexpr std::array<uint64_t, 256> kInkMasks = [] {
-  std::array<uint64_t, 256> masks{};
+// Pixel i of an entry (its four bits i from the low end) is 0xF where bit 0x80 >> i of the glyph
+// row is set: a glyph row's ink pixels, as the canvas stores eight pixels.
+constexpr std::array<uint32_t, 256> kInkMasks = [] {
+  std::array<uint32_t, 256> masks{};
   for (int bits = 0; bits < 256; ++bits) {
     for (int x = 0; x < 8; ++x) {
-      if ((bits & (0x80 >> x)) != 0) masks[static_cast<size_t>(bits)] |= uint64_t{0xFF} << (8 * x);
+      if ((bits & (0x80 >> x)) != 0) masks[static_cast<size_t>(bits)] |= uint32_t{0xF} << (4 * x);
     }
   }
   return masks;
@@ -289,16 +289,16 @@ constexpr std::array<uint64_t, 256> kInkMasks = [] {
 
 }  // namespace
 
-// A cell is one canvas word wide, so that each glyph row is one store.
+// A cell is eight pixels of one canvas word, so that each glyph row is one store.
 void DisplayServices::DrawCell(int row, int column) {
-  static_assert(kCellWidth == Canvas::kPixelsPerWord);
+  static_assert(kCellWidth == 8 && Canvas::kPixelsPerWord % kCellWidth == 0);
   const std::span<const uint8_t> glyph =
       GlyphRows(state_.text.Get(row, column).character, state_.cell_height);
   const int top = (row - 1) * state_.cell_height;
   const int left = (column - 1) * kCellWidth;
-  constexpr uint64_t kEveryByte = 0x0101010101010101;
-  const uint64_t ink = kEveryByte * std::min(state_.text_colour, state_.colour_limit);
-  const uint64_t paper = kEveryByte * std::min(state_.background_colour, state_.colour_limit);
+  constexpr uint32_t kEveryPixel = 0x11111111;
+  const uint32_t ink = kEveryPixel * std::min(state_.text_colour, state_.colour_limit);
+  const uint32_t paper = kEveryPixel * std::min(state_.background_colour, state_.colour_limit);
   for (int y = 0; y < state_.cell_height; ++y) {
     const uint64_t mask = kInkMasks[glyph[static_cast<size_t>(y)]];
     state_.canvas.SetEight(left, top + y, (ink & mask) | (paper & ~mask));

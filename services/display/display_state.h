@@ -61,12 +61,13 @@ struct StartMode {
   uint8_t cursor_column = 1;
 };
 
-// The 640 × 350 colour numbers of mode 9, eight pixels to a word, so that clearing and
-// scrolling move whole words. Only the program thread writes; a presenter reads words or
-// pixels, and may see some of a word's pixels new and some old, as a real display would. The
-// words are plain memory that the system gives zeroed, reached only through atomic references:
-// a page of them is taken from the system only when first drawn on, and the rows a viewing
-// never draws cost nothing.
+// The 640 × 350 colour numbers of mode 9, four bits each and sixteen pixels to a word, so that
+// clearing and scrolling move whole words, and a page's picture is as few pages of memory as
+// its pixels need. Only the program thread writes; a presenter reads words or pixels, and may
+// see some of a word's pixels new and some old, as a real display would. The words are plain
+// memory that the system gives zeroed, reached only through atomic references: a page of them
+// is taken from the system only when first drawn on, and the rows a viewing never draws cost
+// nothing.
 class Canvas {
  public:
   Canvas();
@@ -74,34 +75,47 @@ class Canvas {
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
 
-  // The caller has checked the point. The one writer may load, change and store its word.
+  static constexpr int kPixelsPerWord = 16;
+  static constexpr int kBitsPerPixel = 4;
+  static constexpr uint64_t kPixelMask = 0xF;
+
+  // The caller has checked the point; colours are 0 to 15. The one writer may load, change and
+  // store its word.
   void Set(int x, int y, uint8_t colour) {
-    if (colour != 0) NoteDrawn(y, y);
+    if (colour != 0) NoteDrawn(y, y, x, x);
     const std::atomic_ref<uint64_t> word(pixels_[WordIndex(x, y)]);
     const int shift = Shift(x);
-    const uint64_t kept = word.load(std::memory_order_relaxed) & ~(uint64_t{0xFF} << shift);
-    word.store(kept | (uint64_t{colour} << shift), std::memory_order_relaxed);
+    const uint64_t kept = word.load(std::memory_order_relaxed) & ~(kPixelMask << shift);
+    word.store(kept | ((colour & kPixelMask) << shift), std::memory_order_relaxed);
   }
-  // The eight pixels from (x, y) on, x a multiple of eight, in one store: pixel x + i is byte i
-  // of `pixels`, counted from the low end.
-  void SetEight(int x, int y, uint64_t pixels) {
-    if (pixels != 0) NoteDrawn(y, y);
-    std::atomic_ref<uint64_t>(pixels_[WordIndex(x, y)]).store(pixels, std::memory_order_relaxed);
+  // The eight pixels from (x, y) on, x a multiple of eight, in one store: pixel x + i is the
+  // four bits i of `pixels`, counted from the low end.
+  void SetEight(int x, int y, uint32_t pixels) {
+    if (pixels != 0) NoteDrawn(y, y, x, x + 7);
+    const std::atomic_ref<uint64_t> word(pixels_[WordIndex(x, y)]);
+    const int shift = Shift(x);
+    const uint64_t kept = word.load(std::memory_order_relaxed) & ~(uint64_t{0xFFFFFFFF} << shift);
+    word.store(kept | (uint64_t{pixels} << shift), std::memory_order_relaxed);
   }
-  static constexpr int kPixelsPerWord = 8;
-  // Rows [first_y, last_y] may be drawn on: a caller that writes through slots names its rows
-  // first. Clearing skips the rows that hold colour 0 for certain, such as those between a
-  // picture and a line of text below it.
-  void NoteDrawn(int first_y, int last_y) {
-    for (int y = first_y; y <= last_y; ++y) drawn_rows_[static_cast<size_t>(y)] = true;
+  // Columns [first_x, last_x] of rows [first_y, last_y] may be drawn on: a caller that writes
+  // through slots names them first. Clearing skips what holds colour 0 for certain, such as the
+  // rows between a picture and a line of text below it and the columns beside the picture.
+  void NoteDrawn(int first_y, int last_y, int first_x, int last_x) {
+    const auto first = static_cast<uint8_t>(first_x / kPixelsPerWord);
+    const auto last = static_cast<uint8_t>(last_x / kPixelsPerWord);
+    for (int y = first_y; y <= last_y; ++y) {
+      DrawnWords& drawn = drawn_words_[static_cast<size_t>(y)];
+      if (first < drawn.first) drawn.first = first;
+      if (last > drawn.last) drawn.last = last;
+    }
   }
-  // Where pixel (x, y) lies, for a caller that sets a run of pixels: its word and its byte.
+  // Where pixel (x, y) lies, for a caller that sets a run of pixels: its word and its bits.
   struct Slot {
     uint64_t* word;
     int shift;
   };
   Slot At(int x, int y) { return {&pixels_[WordIndex(x, y)], Shift(x)}; }
-  static constexpr int kSlotsPerRow = 640 / 8;  // from a slot to the one a row below
+  static constexpr int kSlotsPerRow = 640 / kPixelsPerWord;  // from a slot to the one a row below
   // For the one writer, which knows a word from its own last store of it: the word with the
   // slot's pixel set, stored and returned for the next pixel of the same word, so that a run of
   // pixels in one word does not wait for each store to come back.
@@ -110,18 +124,18 @@ class Canvas {
   }
   static uint64_t Set(Slot slot, uint64_t word, uint8_t colour) {
     const uint64_t value =
-        (word & ~(uint64_t{0xFF} << slot.shift)) | (uint64_t{colour} << slot.shift);
+        (word & ~(kPixelMask << slot.shift)) | ((colour & kPixelMask) << slot.shift);
     std::atomic_ref<uint64_t>(*slot.word).store(value, std::memory_order_relaxed);
     return value;
   }
-  // For the one writer: the pixels that `mask` selects (whole bytes) set to those of `pixels`,
+  // For the one writer: the pixels that `mask` selects (whole pixels) set to those of `pixels`,
   // with a single store, and no load where the mask takes the whole word.
   static void Merge(Slot slot, uint64_t mask, uint64_t pixels) {
     const uint64_t kept = mask == ~uint64_t{0} ? 0 : Load(slot) & ~mask;
     std::atomic_ref<uint64_t>(*slot.word).store(kept | pixels, std::memory_order_relaxed);
   }
   uint8_t Get(int x, int y) const {
-    return static_cast<uint8_t>(WordAt(WordIndex(x, y)) >> Shift(x));
+    return static_cast<uint8_t>((WordAt(WordIndex(x, y)) >> Shift(x)) & kPixelMask);
   }
   // The colour numbers of row y, a word at a time, into out[0..639].
   void ReadRow(int y, uint8_t* out) const;
@@ -135,10 +149,11 @@ class Canvas {
   static constexpr int kWords = kWordsPerRow * kCanvasHeight;
   static_assert(kSlotsPerRow == kWordsPerRow);
   static_assert(kCanvasWidth % kPixelsPerWord == 0, "rows are whole words");
+  static_assert(kPixelsPerWord * kBitsPerPixel == 64);
   static_assert(std::atomic_ref<uint64_t>::is_always_lock_free);
-  // Pixel x of a word is its byte x % 8, counted from the low end.
+  // Pixel x of a word is its four bits x % 16, counted from the low end.
   static int WordIndex(int x, int y) { return y * kWordsPerRow + x / kPixelsPerWord; }
-  static int Shift(int x) { return (x % kPixelsPerWord) * 8; }
+  static int Shift(int x) { return (x % kPixelsPerWord) * kBitsPerPixel; }
   uint64_t WordAt(int index) const {
     return std::atomic_ref<uint64_t>(pixels_[index]).load(std::memory_order_relaxed);
   }
@@ -146,9 +161,13 @@ class Canvas {
     std::atomic_ref<uint64_t>(pixels_[index]).store(word, std::memory_order_relaxed);
   }
   uint64_t* pixels_;  // kWords of them
-  // In every row not marked, every pixel holds colour 0; the program thread's own, as every
-  // write.
-  std::array<bool, kCanvasHeight> drawn_rows_{};
+  // The words of a row that may hold colour; every other word holds colour 0 alone. None when
+  // first lies beyond last. The program thread's own, as every write.
+  struct DrawnWords {
+    uint8_t first = kWordsPerRow;
+    uint8_t last = 0;
+  };
+  std::array<DrawnWords, kCanvasHeight> drawn_words_{};
 };
 
 // A text cell: the character code and its attribute.
@@ -162,7 +181,11 @@ class TextGrid {
  public:
   TextGrid() { Fill(1, kMaxRows, {}); }
   void Set(int row, int column, TextCell cell) {
-    cells_[Index(row, column)].store(Pack(cell), std::memory_order_relaxed);
+    const uint16_t packed = Pack(cell);
+    if (uniform_[static_cast<size_t>(row - 1)] != packed) {
+      uniform_[static_cast<size_t>(row - 1)] = kNotUniform;
+    }
+    cells_[Index(row, column)].store(packed, std::memory_order_relaxed);
   }
   TextCell Get(int row, int column) const {
     const uint16_t packed = cells_[Index(row, column)].load(std::memory_order_relaxed);
@@ -178,6 +201,10 @@ class TextGrid {
     return static_cast<uint16_t>(cell.character | (cell.attribute << 8));
   }
   std::array<std::atomic<uint16_t>, kMaxColumns * kMaxRows> cells_{};
+  // By row: the cell that every one of its cells holds, or kNotUniform; so that filling a row
+  // that holds its fill already stores nothing. The program thread's own, as every write.
+  static constexpr int32_t kNotUniform = -1;
+  std::array<int32_t, kMaxRows> uniform_{};
 };
 
 // The sixteen colour values, each readable by the presenter while the program sets them.

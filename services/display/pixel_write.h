@@ -74,17 +74,33 @@ struct CellRowShape {
 
 namespace pixel_write_detail {
 
-// Asks `pending` once for each index, stopping at the first true; how many answered false. One
-// test and branch each, unrolled: the count is known at each exit.
-template <typename Pending, int... kIndex>
+// Asks `pending` for checks `first` and `first + 1` (the second only when `kBoth`), and on a
+// true sets `passed` to the number of the first that answered so. Both are asked before the one
+// branch, which is taken only for a request: two checks cost one branch, and which one saw the
+// request is worked out only when one did. (A processor takes no more than a few branches a
+// cycle, and a page's checks are little else.)
+template <bool kBoth, typename Pending>
+[[gnu::always_inline]] inline bool RequestAtEither(Pending& pending, int first, int& passed) {
+  const bool at_first = pending();
+  const bool at_second = kBoth && pending();
+  if (__builtin_expect(at_first | at_second, false)) {
+    passed = at_first ? first : first + 1;
+    return true;
+  }
+  return false;
+}
+
+// Asks `pending` once for each of kChecks checks, stopping after the pair whose answer was the
+// first true; how many answered false before it. Unrolled: the count is known at each exit.
+template <int kChecks, typename Pending, int... kPair>
 [[gnu::always_inline]] inline int CountQuietChecks(Pending& pending,
-                                                   std::integer_sequence<int, kIndex...>) {
-  int passed = 0;
-  static_cast<void>((((static_cast<void>(kIndex), pending()) ? true : (++passed, false)) || ...));
+                                                   std::integer_sequence<int, kPair...>) {
+  int passed = kChecks;
+  static_cast<void>((RequestAtEither<2 * kPair + 1 < kChecks>(pending, 2 * kPair, passed) || ...));
   return passed;
 }
 
-// Words [0, kWords] of a row of bytes moved `shift` bits (a multiple of 8, under 64) up.
+// Words [0, kWords] of a row of pixels moved `shift` bits (whole pixels, under 64) up.
 template <int kWords>
 [[gnu::always_inline]] inline void ShiftWordsUp(const uint64_t (&from)[kWords],
                                                 uint64_t (&to)[kWords + 1], int shift) {
@@ -98,19 +114,25 @@ template <int kWords>
 }
 
 // The blocks' colours into the words of the row, as though it began a word: block `kPlace`
-// from the left, of its group's blocks drawn from the right, each of its pixels a byte.
+// from the left, of its group's blocks drawn from the right, each of its pixels four bits.
 template <CellRowShape kShape, int kPlace, int kWords>
 [[gnu::always_inline]] inline void PlaceCell(const uint8_t* drawn, uint64_t (&words)[kWords]) {
   static_assert(kShape.columns <= Canvas::kPixelsPerWord, "a block's row spans two words at most");
   constexpr int kCell =
       kPlace / kShape.cells * kShape.cells + kShape.cells - 1 - kPlace % kShape.cells;
-  uint64_t run = 0;  // the block's columns, from the low byte
-  for (int column = 0; column < kShape.columns; ++column) run = run << 8 | drawn[kCell];
+  constexpr int kBits = Canvas::kBitsPerPixel;
+  // A 1 in each of the block's columns, from the low bits: times a colour, the block's row.
+  constexpr uint64_t kColumns = [] {
+    uint64_t columns = 0;
+    for (int column = 0; column < kShape.columns; ++column) columns = columns << kBits | 1;
+    return columns;
+  }();
+  const uint64_t colour = drawn[kCell];
   constexpr int kFirst = kPlace * kShape.columns;
-  constexpr int kShift = kFirst % Canvas::kPixelsPerWord * 8;
-  words[kFirst / Canvas::kPixelsPerWord] |= run << kShift;
-  if constexpr (kShift + 8 * kShape.columns > 64) {
-    words[kFirst / Canvas::kPixelsPerWord + 1] |= run >> (64 - kShift);
+  constexpr int kShift = kFirst % Canvas::kPixelsPerWord * kBits;
+  words[kFirst / Canvas::kPixelsPerWord] |= colour * (kColumns << kShift);
+  if constexpr (kShift + kBits * kShape.columns > 64) {
+    words[kFirst / Canvas::kPixelsPerWord + 1] |= colour * (kColumns >> (64 - kShift));
   }
 }
 
@@ -120,15 +142,50 @@ template <CellRowShape kShape, int kWords, int... kPlace>
   (PlaceCell<kShape, kPlace>(drawn, words), ...);
 }
 
-// Which bytes of those words the row covers.
+// Which pixels of those words the row covers.
 template <CellRowShape kShape, int kWords>
 constexpr std::array<uint64_t, kWords> RowMask() {
   std::array<uint64_t, kWords> mask{};
   for (int j = 0; j < kShape.width(); ++j) {
-    mask[static_cast<size_t>(j / Canvas::kPixelsPerWord)] |= uint64_t{0xFF}
-                                                             << (j % Canvas::kPixelsPerWord * 8);
+    mask[static_cast<size_t>(j / Canvas::kPixelsPerWord)] |=
+        Canvas::kPixelMask << (j % Canvas::kPixelsPerWord * Canvas::kBitsPerPixel);
   }
   return mask;
+}
+
+// Where a row of kShape lies in the canvas words when it begins `offset` pixels into a word: how
+// many words it touches, which pixels of each it covers, and the range of words it covers whole
+// (the others, at its ends, keep some pixels of their own).
+template <int kWords>
+struct RowLayout {
+  std::array<uint64_t, kWords + 1> masks{};
+  int words = 0;
+  int first_whole = 0;
+  int end_whole = 0;  // one past the last
+};
+
+template <CellRowShape kShape, int kWords>
+constexpr std::array<RowLayout<kWords>, Canvas::kPixelsPerWord> RowLayouts() {
+  constexpr auto kFromStart = RowMask<kShape, kWords>();
+  std::array<RowLayout<kWords>, Canvas::kPixelsPerWord> layouts{};
+  for (int offset = 0; offset < Canvas::kPixelsPerWord; ++offset) {
+    RowLayout<kWords>& layout = layouts[static_cast<size_t>(offset)];
+    const int shift = offset * Canvas::kBitsPerPixel;
+    uint64_t below = 0;
+    for (int w = 0; w < kWords; ++w) {
+      const uint64_t from = kFromStart[static_cast<size_t>(w)];
+      layout.masks[static_cast<size_t>(w)] = (from << shift) | below;
+      below = shift == 0 ? 0 : from >> (64 - shift);
+    }
+    layout.masks[kWords] = below;
+    layout.words = (offset + kShape.width() + Canvas::kPixelsPerWord - 1) / Canvas::kPixelsPerWord;
+    layout.first_whole = layout.masks[0] == ~uint64_t{0} ? 0 : 1;
+    layout.end_whole = layout.masks[static_cast<size_t>(layout.words - 1)] == ~uint64_t{0}
+                           ? layout.words
+                           : layout.words - 1;
+    if (layout.end_whole < layout.first_whole) layout.end_whole = layout.first_whole;
+  }
+  return layouts;
 }
 
 }  // namespace pixel_write_detail
@@ -136,9 +193,10 @@ constexpr std::array<uint64_t, kWords> RowMask() {
 // The row of kShape from (left_x, y): group g's block i at (left_x + (g * cells + cells - 1 -
 // i) * columns, y) in colours[g * cells + i], each block column by column from its left and
 // each column from the top. `pending()` is asked before every write, and as many times more
-// around each block and group as the shape has checks there. Returns how many times it
-// answered false: exactly the writes before the first true are drawn, so the caller goes on
-// from there. The caller has refused the text mode and put every block on the canvas.
+// around each block and group as the shape has checks there (and at most once more after its
+// first true, which has no effect). Returns how many times it answered false before that: exactly
+// the writes before the first true are drawn, so the caller goes on from there. The caller has
+// refused the text mode and put every block on the canvas.
 //
 // The stores wait until every answer is in: a presenter sees the row appear at once, as it
 // could have seen it between two of its reads, and the row's words are stored once each.
@@ -148,8 +206,8 @@ template <CellRowShape kShape, typename Pending>
   constexpr int kCells = kShape.groups * kShape.cells;
   int passed = 0;
   for (int group = 0; group < kShape.groups; ++group) {
-    const int group_passed = pixel_write_detail::CountQuietChecks(
-        pending, std::make_integer_sequence<int, kShape.checks_per_group()>{});
+    const int group_passed = pixel_write_detail::CountQuietChecks<kShape.checks_per_group()>(
+        pending, std::make_integer_sequence<int, (kShape.checks_per_group() + 1) / 2>{});
     passed += group_passed;
     if (group_passed < kShape.checks_per_group()) break;
   }
@@ -173,27 +231,30 @@ template <CellRowShape kShape, typename Pending>
   uint64_t pixels_from_start[kWords] = {};
   pixel_write_detail::PlaceCells<kShape>(drawn, pixels_from_start,
                                          std::make_integer_sequence<int, kCells>{});
-  constexpr auto kMaskFromStart = pixel_write_detail::RowMask<kShape, kWords>();
-  uint64_t mask_from_start[kWords];
-  for (int w = 0; w < kWords; ++w) mask_from_start[w] = kMaskFromStart[static_cast<size_t>(w)];
+  static constexpr auto kLayouts = pixel_write_detail::RowLayouts<kShape, kWords>();
   const int offset = left_x % kPerWord;
+  const pixel_write_detail::RowLayout<kWords>& layout = kLayouts[static_cast<size_t>(offset)];
   uint64_t pixels[kWords + 1];
-  uint64_t masks[kWords + 1];
-  pixel_write_detail::ShiftWordsUp(pixels_from_start, pixels, offset * 8);
-  pixel_write_detail::ShiftWordsUp(mask_from_start, masks, offset * 8);
-  const int words = (offset + kShape.width() + kPerWord - 1) / kPerWord;
-  state.canvas.NoteDrawn(y, y + kShape.rows - 1);
+  pixel_write_detail::ShiftWordsUp(pixels_from_start, pixels, offset * Canvas::kBitsPerPixel);
+  const int words = layout.words;
+  state.canvas.NoteDrawn(y, y + kShape.rows - 1, left_x - offset,
+                         left_x - offset + words * kPerWord - 1);
   // The whole words first: memory that the system has yet to give is then first written, not
-  // read, which would take it twice.
+  // read, which would take it twice. Then the words at the ends, merged with what they keep.
   const Canvas::Slot top = state.canvas.At(left_x - offset, y);
-  for (const bool whole : {true, false}) {
-    for (int w = 0; w < words; ++w) {
-      if ((masks[w] == ~uint64_t{0}) != whole) continue;
-      Canvas::Slot slot{top.word + w, 0};
+  for (int w = layout.first_whole; w < layout.end_whole; ++w) {
+    Canvas::Slot slot{top.word + w, 0};
 #pragma GCC unroll 16
-      for (int r = 0; r < kShape.rows; ++r, slot.word += Canvas::kSlotsPerRow) {
-        Canvas::Merge(slot, masks[w], pixels[w]);
-      }
+    for (int r = 0; r < kShape.rows; ++r, slot.word += Canvas::kSlotsPerRow) {
+      Canvas::Merge(slot, ~uint64_t{0}, pixels[w]);
+    }
+  }
+  for (int w = 0; w < words; ++w) {
+    if (w >= layout.first_whole && w < layout.end_whole) continue;
+    Canvas::Slot slot{top.word + w, 0};
+#pragma GCC unroll 16
+    for (int r = 0; r < kShape.rows; ++r, slot.word += Canvas::kSlotsPerRow) {
+      Canvas::Merge(slot, layout.masks[static_cast<size_t>(w)], pixels[w]);
     }
   }
   state.MarkChanged();

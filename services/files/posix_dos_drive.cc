@@ -226,8 +226,8 @@ std::optional<std::string> PosixDosDrive::CurrentDirectory(char drive) const {
 }
 
 std::string PosixDosDrive::PathOf(int handle) const {
-  const auto opened = opened_paths_.find(handle);
-  return opened == opened_paths_.end() ? std::string() : opened->second;
+  const auto opened = opened_.find(handle);
+  return opened == opened_.end() ? std::string() : opened->second.path;
 }
 
 DosResult<int> PosixDosDrive::Open(const std::string& path, Access access) {
@@ -268,8 +268,7 @@ DosResult<int> PosixDosDrive::Open(const std::string& path, Access access) {
     close(handle);
     return {-1, {DosErrorCode::kAccessDenied}};
   }
-  opened_kinds_[handle] = status.st_mode & S_IFMT;
-  opened_paths_[handle] = resolved.value.path;
+  opened_[handle] = {status.st_mode & S_IFMT, 0, resolved.value.path};
   return {handle};
 }
 
@@ -288,8 +287,8 @@ DosStatus PosixDosDrive::CreateEmpty(const std::string& path) {
 }
 
 std::optional<mode_t> PosixDosDrive::KindOf(int handle) const {
-  if (const auto opened = opened_kinds_.find(handle); opened != opened_kinds_.end()) {
-    return opened->second;
+  if (const auto opened = opened_.find(handle); opened != opened_.end()) {
+    return opened->second.kind;
   }
   struct stat status;
   if (fstat(handle, &status) != 0) return std::nullopt;
@@ -299,12 +298,11 @@ std::optional<mode_t> PosixDosDrive::KindOf(int handle) const {
 DosStatus PosixDosDrive::Close(int handle) {
   const std::optional<mode_t> kind = KindOf(handle);
   const bool character_device = kind && IsCharacterDevice(*kind);
-  opened_kinds_.erase(handle);
-  const auto opened = opened_paths_.extract(handle);
+  const auto opened = opened_.extract(handle);
   RestoreTerminal(handle);
   // After EINTR the descriptor is closed all the same on Linux.
   if (close(handle) != 0 && errno != EINTR) {
-    return FromErrno(Note(opened.empty() ? std::string() : opened.mapped(), errno),
+    return FromErrno(Note(opened.empty() ? std::string() : opened.mapped().path, errno),
                      character_device);
   }
   return {};
@@ -344,6 +342,11 @@ void PosixDosDrive::RestoreTerminal(int handle) {
 }
 
 DosStatus PosixDosDrive::Seek(int handle, uint32_t offset) {
+  if (const auto opened = opened_.find(handle);
+      opened != opened_.end() && S_ISREG(opened->second.kind)) {
+    opened->second.position = static_cast<off_t>(offset);
+    return {};
+  }
   if (lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0) {
     return FromErrno(Note(PathOf(handle), errno));
   }
@@ -361,9 +364,18 @@ DosResult<size_t> PosixDosDrive::Read(int handle, std::span<char> bytes) {
     }
     return *device;
   };
+  // A regular file this drive opened is read at its pointer, kept here.
+  off_t* position = nullptr;
+  if (const auto opened = opened_.find(handle);
+      opened != opened_.end() && S_ISREG(opened->second.kind)) {
+    position = &opened->second.position;
+  }
   size_t filled = 0;
   while (filled < bytes.size()) {
-    const ssize_t count = read(handle, bytes.data() + filled, bytes.size() - filled);
+    const ssize_t count =
+        position != nullptr ? pread(handle, bytes.data() + filled, bytes.size() - filled, *position)
+                            : read(handle, bytes.data() + filled, bytes.size() - filled);
+    if (count > 0 && position != nullptr) *position += count;
     if (count < 0 && errno == EINTR) continue;
     if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // A device with nothing to give yet: the read waits, but the end of the program, should

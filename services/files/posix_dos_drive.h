@@ -67,11 +67,16 @@ class PosixDosDrive final : public DosDrive {
   void RestoreTerminal(int handle);
 
   std::map<int, termios> saved_terminals_;  // by handle: the settings found before raw mode
-  // By handle, for the handles this drive opened: the file type, which an open descriptor
-  // keeps for its whole life, so that it is asked of the host once.
-  std::map<int, mode_t> opened_kinds_;
-  // By handle: the host path it was opened by, for what the host says of its failures.
-  std::map<int, std::string> opened_paths_;
+  // A handle this drive opened: its file type, which an open descriptor keeps for its whole
+  // life, so that it is asked of the host once; for a regular file the handle's pointer, kept
+  // here and read at with pread, so that a seek costs no system call; and the host path it was
+  // opened by, for what the host says of its failures.
+  struct Opened {
+    mode_t kind = 0;
+    off_t position = 0;
+    std::string path;
+  };
+  std::map<int, Opened> opened_;
   // Records what the host said of a failed call, for TakeHostError, and returns its error.
   int Note(std::string path, int error) const {
     host_error_ = HostError{std::move(path), error};
