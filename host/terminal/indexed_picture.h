@@ -21,7 +21,10 @@ struct PixelSize {
 // The largest picture with the 4:3 aspect of the PC's display within width × height pixels.
 PixelSize LargestPicture(int width, int height);
 
-// Colour numbers, row by row from the top, with the colours they stand for.
+// A pixel that the picture leaves clear: what the terminal shows beneath it stays in sight.
+inline constexpr uint8_t kClearPixel = 16;
+
+// Colour numbers (or kClearPixel), row by row from the top, with the colours they stand for.
 struct IndexedPicture {
   int width = 0;
   int height = 0;

@@ -59,14 +59,23 @@ std::string Base64(std::string_view bytes) {
 }  // namespace
 
 std::string PngOf(const IndexedPicture& picture) {
-  const size_t row_bytes = 1 + (static_cast<size_t>(picture.width) + 1) / 2;
+  // Sixteen colours in four bits a pixel; the clear pixel, a seventeenth entry, needs eight.
+  bool clear = false;
+  for (const uint8_t colour : picture.pixels) clear = clear || colour == kClearPixel;
+  const int depth = clear ? 8 : 4;
+  const size_t width = static_cast<size_t>(picture.width);
+  const size_t row_bytes = 1 + (clear ? width : (width + 1) / 2);
   std::vector<Bytef> rows(row_bytes * static_cast<size_t>(picture.height), 0);
   for (int y = 0; y < picture.height; ++y) {
     Bytef* row = &rows[static_cast<size_t>(y) * row_bytes];
     row[0] = 0;  // no filter: rows of a few colours compress best as they are
     for (int x = 0; x < picture.width; ++x) {
-      const uint8_t colour = picture.At(x, y) & 0x0F;
-      row[1 + x / 2] |= static_cast<Bytef>(x % 2 == 0 ? colour << 4 : colour);
+      const uint8_t colour = picture.At(x, y);
+      if (clear) {
+        row[1 + x] = colour;
+      } else {
+        row[1 + x / 2] |= static_cast<Bytef>(x % 2 == 0 ? colour << 4 : colour);
+      }
     }
   }
   uLongf packed_size = compressBound(static_cast<uLong>(rows.size()));
@@ -81,7 +90,8 @@ std::string PngOf(const IndexedPicture& picture) {
   std::string header;
   AppendBigEndian(static_cast<uint32_t>(picture.width), header);
   AppendBigEndian(static_cast<uint32_t>(picture.height), header);
-  header += std::string("\x04\x03\x00\x00\x00", 5);  // 4 bits, a palette, the standard methods
+  header += static_cast<char>(depth);
+  header += std::string("\x03\x00\x00\x00", 4);  // a palette, the standard methods
   AppendChunk("IHDR", header, png);
   std::string palette;
   for (const Rgb& colour : picture.palette) {
@@ -89,7 +99,12 @@ std::string PngOf(const IndexedPicture& picture) {
     palette += static_cast<char>(colour.green);
     palette += static_cast<char>(colour.blue);
   }
+  if (clear) palette += std::string(3, '\0');
   AppendChunk("PLTE", palette, png);
+  if (clear) {
+    // Every colour opaque, the clear pixel wholly transparent.
+    AppendChunk("tRNS", std::string(16, '\xFF') + '\0', png);
+  }
   AppendChunk("IDAT", packed, png);
   AppendChunk("IEND", "", png);
   return png;
@@ -98,7 +113,7 @@ std::string PngOf(const IndexedPicture& picture) {
 std::string KittyPicture(const IndexedPicture& picture, uint32_t id) {
   const std::string text = Base64(PngOf(picture));
   // Placement 1 of the image: a new picture under the same id replaces the image and its place.
-  std::string out = "\x1B_Ga=T,f=100,q=2,C=1,z=-1,i=" + std::to_string(id) + ",p=1";
+  std::string out = "\x1B_Ga=T,f=100,q=2,C=1,i=" + std::to_string(id) + ",p=1";
   for (size_t at = 0; at < text.size() || at == 0; at += kChunk) {
     const bool last = at + kChunk >= text.size();
     if (at > 0) out += "\x1B_G";

@@ -1,6 +1,6 @@
-// A picture in the kitty graphics protocol: a PNG of four bits a pixel (the sixteen colours as
-// its palette), which the terminal inflates itself, sent under one image id, so that each new
-// picture takes the place of the last one.
+// A picture in the kitty graphics protocol: a PNG of the palette's colours (four bits a pixel,
+// or eight with clear pixels), which the terminal inflates itself, sent under one image id, so
+// that each new picture takes the place of the last one.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +14,8 @@ namespace kelto {
 std::string PngOf(const IndexedPicture& picture);
 
 // The commands that show `picture` from the cursor as image `id`, one screen pixel to a
-// picture pixel, under the text, with the cursor left where it is; a picture shown earlier
-// under the same id goes with it.
+// picture pixel, over the text (seen where the picture is clear), with the cursor left where
+// it is; a picture shown earlier under the same id goes with it.
 std::string KittyPicture(const IndexedPicture& picture, uint32_t id);
 
 // The command that deletes image `id` and frees its data.

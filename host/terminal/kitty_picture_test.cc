@@ -34,9 +34,11 @@ uint32_t BigEndian(std::string_view bytes, size_t at) {
          (uint32_t{static_cast<uint8_t>(bytes[at + 2])} << 8) | static_cast<uint8_t>(bytes[at + 3]);
 }
 
-// Reads back a PNG as PngOf writes it: a palette of four bits a pixel, rows unfiltered.
+// Reads back a PNG as PngOf writes it: a palette of four or eight bits a pixel, rows
+// unfiltered, a transparent entry after the sixteen colours.
 IndexedPicture ReadBack(std::string_view png) {
   IndexedPicture picture;
+  int depth = 0;
   EXPECT_EQ(png.substr(0, 8), std::string_view("\x89PNG\r\n\x1A\n", 8));
   std::string packed;
   size_t at = 8;
@@ -50,9 +52,13 @@ IndexedPicture ReadBack(std::string_view png) {
     if (type == "IHDR") {
       picture.width = static_cast<int>(BigEndian(data, 0));
       picture.height = static_cast<int>(BigEndian(data, 4));
-      EXPECT_EQ(data.substr(8), std::string_view("\x04\x03\x00\x00\x00", 5));
+      depth = data[8];
+      EXPECT_EQ(data.substr(9), std::string_view("\x03\x00\x00\x00", 4));
+    } else if (type == "tRNS") {
+      EXPECT_EQ(depth, 8);
+      EXPECT_EQ(data, std::string(16, '\xFF') + '\0');
     } else if (type == "PLTE") {
-      EXPECT_EQ(data.size(), 48u);
+      EXPECT_EQ(data.size(), depth == 8 ? 51u : 48u);
       for (size_t i = 0; i < 16; ++i) {
         picture.palette[i] = {static_cast<uint8_t>(data[3 * i]),
                               static_cast<uint8_t>(data[3 * i + 1]),
@@ -64,7 +70,8 @@ IndexedPicture ReadBack(std::string_view png) {
     at += 12 + length;
   }
   EXPECT_EQ(at, png.size());
-  const size_t row_bytes = 1 + (static_cast<size_t>(picture.width) + 1) / 2;
+  const size_t width = static_cast<size_t>(picture.width);
+  const size_t row_bytes = 1 + (depth == 8 ? width : (width + 1) / 2);
   std::vector<Bytef> rows(row_bytes * static_cast<size_t>(picture.height));
   uLongf size = rows.size();
   EXPECT_EQ(
@@ -75,6 +82,10 @@ IndexedPicture ReadBack(std::string_view png) {
     const Bytef* row = &rows[static_cast<size_t>(y) * row_bytes];
     EXPECT_EQ(row[0], 0);
     for (int x = 0; x < picture.width; ++x) {
+      if (depth == 8) {
+        picture.pixels.push_back(row[1 + x]);
+        continue;
+      }
       const Bytef pair = row[1 + x / 2];
       picture.pixels.push_back(static_cast<uint8_t>(x % 2 == 0 ? pair >> 4 : pair & 0x0F));
     }
@@ -101,8 +112,10 @@ IndexedPicture Sample(int width, int height) {
 
 TEST(PngOf, ThePictureComesBackPixelForPixel) {
   for (const int width : {1, 2, 77}) {
-    const IndexedPicture picture = Sample(width, 9);
+    IndexedPicture picture = Sample(width, 9);
     EXPECT_EQ(ReadBack(PngOf(picture)), picture) << width;
+    picture.pixels[0] = kClearPixel;
+    EXPECT_EQ(ReadBack(PngOf(picture)), picture) << width << ", a clear pixel";
   }
 }
 
@@ -123,7 +136,7 @@ TEST(KittyPicture, OneImageIdInChunksOfAtMost4096) {
     ASSERT_NE(semicolon, std::string::npos);
     const std::string keys = command.substr(0, semicolon);
     if (commands == 0) {
-      EXPECT_EQ(keys, "a=T,f=100,q=2,C=1,z=-1,i=77,p=1,m=1");
+      EXPECT_EQ(keys, "a=T,f=100,q=2,C=1,i=77,p=1,m=1");
     }
     more = keys.find("m=1") != std::string::npos;
     EXPECT_LE(command.size() - semicolon - 1, 4096u);

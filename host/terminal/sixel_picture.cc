@@ -33,7 +33,9 @@ std::string SixelPicture(const IndexedPicture& picture) {
   std::string out =
       "\x1BP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(picture.height);
   std::array<bool, 16> used{};
-  for (const uint8_t colour : picture.pixels) used[colour & 0x0F] = true;
+  for (const uint8_t colour : picture.pixels) {
+    if (colour < used.size()) used[colour] = true;
+  }
   for (size_t colour = 0; colour < used.size(); ++colour) {
     if (!used[colour]) continue;
     const Rgb rgb = picture.palette[colour];
@@ -49,7 +51,8 @@ std::string SixelPicture(const IndexedPicture& picture) {
       const uint8_t bit = static_cast<uint8_t>(1 << (row - top));
       const uint8_t* pixels = &picture.pixels[static_cast<size_t>(row * width)];
       for (int x = 0; x < width; ++x) {
-        const uint8_t colour = pixels[x] & 0x0F;
+        const uint8_t colour = pixels[x];
+        if (colour >= in_band.size()) continue;  // clear
         bits[static_cast<size_t>(x)][colour] |= bit;
         in_band[colour] = true;
       }

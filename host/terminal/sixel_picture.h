@@ -9,7 +9,8 @@
 
 namespace kelto {
 
-// The whole sequence, DCS to ST, drawn from the cursor with one screen pixel to a picture pixel.
+// The whole sequence, DCS to ST, drawn from the cursor with one screen pixel to a picture pixel;
+// clear pixels are not drawn.
 std::string SixelPicture(const IndexedPicture& picture);
 
 }  // namespace kelto

@@ -104,6 +104,7 @@ TEST(SixelPicture, EveryPixelIsDrawnOnceInItsColour) {
                                                   : 15);
     }
   }
+  picture.pixels[40] = kClearPixel;  // x 3 of the second row
   picture.palette[0] = {0, 0, 0};
   picture.palette[1] = {0, 0, 170};
   picture.palette[15] = {255, 255, 255};
@@ -115,14 +116,19 @@ TEST(SixelPicture, EveryPixelIsDrawnOnceInItsColour) {
   EXPECT_EQ(decoded.registers.size(), 3u);
   EXPECT_EQ(decoded.registers.at(1), (Rgb{0, 0, 171}));
   EXPECT_EQ(decoded.registers.at(15), (Rgb{255, 255, 255}));
-  ASSERT_EQ(decoded.pixels.size(), 37u * 17u);
+  ASSERT_EQ(decoded.pixels.size(), 37u * 17u - 1);
   for (int y = 0; y < 17; ++y) {
     for (int x = 0; x < 37; ++x) {
+      if (picture.At(x, y) == kClearPixel) {
+        EXPECT_EQ(decoded.pixels.count({x, y}), 0u) << "a clear pixel drawn";
+        continue;
+      }
       ASSERT_EQ(decoded.pixels.at({x, y}), picture.At(x, y)) << x << ", " << y;
     }
   }
   // A run of equal sixels is one count.
   EXPECT_NE(text.find("#1!20~"), std::string::npos);
+  EXPECT_NE(text.find("#1~~~|!16~"), std::string::npos);  // the clear pixel's column
 }
 
 }  // namespace

@@ -267,18 +267,18 @@ void TerminalPresenter::PresentPicture(const TerminalSize& size, CellFrame& want
   CellFrame texts(size.columns, size.rows, Cell::Keep());
   PictureTextCells(screen_, pixels.width, pixels.height, cell.width, cell.height, texts);
   IndexedPicture picture = ScaleCanvas(screen_, pixels);
-  // Under a text's cells the picture is the texts' paper, so that each character reads as on a
-  // cell of its own whether the terminal draws text over pictures or pictures over text.
+  // A sixel terminal draws a text over the picture: under the text's cells the picture is the
+  // texts' paper. A kitty picture lies over the text: there it is clear.
+  const uint8_t under_text = sixel ? kBackgroundColour : kClearPixel;
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
       if (texts.At(column, row).kind == Cell::Kind::kKeep) continue;
-      picture.Fill(column * cell.width, row * cell.height, cell.width, cell.height,
-                   kBackgroundColour);
+      picture.Fill(column * cell.width, row * cell.height, cell.width, cell.height, under_text);
     }
   }
 
   if (!picture_shown_ || picture != shown_picture_ || texts != shown_picture_texts_) {
-    // What the cells under the picture hold goes first: a kitty picture lies under the text.
+    // What the cells under the picture hold goes first, so that no old text lies beneath it.
     CellFrame under(size.columns, size.rows, Cell::Keep());
     for (int row = 0; row < std::min(rows, size.rows); ++row) {
       for (int column = 0; column < std::min(columns, size.columns); ++column) {
