@@ -164,6 +164,8 @@ class RealTerminalTest : public ViewingFolderTest {
 
 void RealTerminalTest::View(const Terminal& kind) {
   const TerminalWindow::Options& options = kind.options;
+  ASSERT_TRUE(TerminalWindow::Installed(options.kind))
+      << "the terminal is not installed: scripts/setup-debian.sh installs it";
   TerminalWindow terminal(server_, folder_.path(), options);
   ASSERT_TRUE(terminal.AwaitWindow());
   // The shell reads what is typed once it has started: typed again until it has.
@@ -179,7 +181,7 @@ void RealTerminalTest::View(const Terminal& kind) {
 
   // Enter is let go only once the program shows its screen, as by a hand slower than the
   // program's start: the letting go is no key of the program's.
-  terminal.Type("kelto --screenshots=shots");
+  terminal.Type("kelto --screenshots=shots; echo $? > kelto.exit");
   terminal.KeyDown("Return");
   ASSERT_TRUE(
       AwaitTrue([&] { return terminal.Picture().At(6, 6) == kBlack; }, std::chrono::minutes(1)))
@@ -250,6 +252,7 @@ void RealTerminalTest::View(const Terminal& kind) {
       },
       std::chrono::minutes(1)))
       << text;
+  EXPECT_EQ(folder_.Read("kelto.exit"), "0\n");
   EXPECT_EQ(Command(terminal, "stty -g > stty.after", "stty.after"), folder_.Read("stty.before"));
   EXPECT_EQ(
       Command(terminal, std::string(KELTO_CURSOR_STYLE_QUERY) + " > style.after", "style.after"),
@@ -259,8 +262,9 @@ void RealTerminalTest::View(const Terminal& kind) {
   for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
     names.insert(entry.path().filename().string());
   }
-  EXPECT_EQ(names, (std::set<std::string>{"data.bin", "ready", "shots", "standard.nam",
-                                          "stty.after", "stty.before", "style.after"}));
+  EXPECT_EQ(names,
+            (std::set<std::string>{"data.bin", "kelto.exit", "ready", "shots", "standard.nam",
+                                   "stty.after", "stty.before", "style.after"}));
 }
 
 // xterm's text area lies inside a border of two pixels; it shows sixels up to 1000 x 1000.

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cctype>
@@ -72,6 +73,14 @@ WindowPicture ReadPpm(const std::string& ppm) {
 }
 
 }  // namespace
+
+bool TerminalWindow::Installed(Kind kind) {
+  const std::string name = kind == Kind::kXterm ? "xterm" : "kitty";
+  for (const char* folder : {"/usr/bin", "/bin", "/usr/local/bin"}) {
+    if (access((std::filesystem::path(folder) / name).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
 
 TerminalWindow::TerminalWindow(const XServer& server, const std::filesystem::path& folder,
                                const Options& options)

@@ -36,6 +36,8 @@ class TerminalWindow {
     std::string font;  // an X font for xterm, the default when empty
   };
 
+  // Whether the terminal's program is on the PATH.
+  static bool Installed(Kind kind);
   // Starts the terminal with `sh -i` in `folder`; the program's folder is on its PATH and
   // DISPLAY is not set in it, as over SSH.
   TerminalWindow(const XServer& server, const std::filesystem::path& folder,
