@@ -113,7 +113,9 @@ std::string PngOf(const IndexedPicture& picture) {
 std::string KittyPicture(const IndexedPicture& picture, uint32_t id) {
   const std::string text = Base64(PngOf(picture));
   // Placement 1 of the image: a new picture under the same id replaces the image and its place.
-  std::string out = "\x1B_Ga=T,f=100,q=2,C=1,i=" + std::to_string(id) + ",p=1";
+  std::string out = "\x1B_Ga=T,f=100,q=2,C=1,i=";
+  out += std::to_string(id);
+  out += ",p=1";
   for (size_t at = 0; at < text.size() || at == 0; at += kChunk) {
     const bool last = at + kChunk >= text.size();
     if (at > 0) out += "\x1B_G";
@@ -130,7 +132,10 @@ std::string KittyPicture(const IndexedPicture& picture, uint32_t id) {
 }
 
 std::string KittyDelete(uint32_t id) {
-  return "\x1B_Ga=d,d=I,q=2,i=" + std::to_string(id) + "\x1B\\";
+  std::string out = "\x1B_Ga=d,d=I,q=2,i=";
+  out += std::to_string(id);
+  out += "\x1B\\";
+  return out;
 }
 
 }  // namespace kelto

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <vector>
 
 namespace kelto {
@@ -12,6 +13,16 @@ constexpr int kBandRows = 6;
 // A colour's part in percent, as sixel colour registers take it.
 int Percent(uint8_t level) {
   return (level * 100 + 127) / 255;
+}
+
+// Numbers parted by ';'.
+void AppendNumbers(std::initializer_list<int> numbers, std::string& out) {
+  bool first = true;
+  for (const int number : numbers) {
+    if (!first) out += ';';
+    first = false;
+    out += std::to_string(number);
+  }
 }
 
 // `count` sixels of one value, as '!' and a count where that is shorter.
@@ -30,8 +41,8 @@ void AppendRun(char sixel, int count, std::string& out) {
 std::string SixelPicture(const IndexedPicture& picture) {
   const int width = picture.width;
   // Aspect 1:1 and every pixel drawn: P2 = 1 leaves the pixels of no colour as they were.
-  std::string out =
-      "\x1BP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(picture.height);
+  std::string out = "\x1BP0;1;0q\"1;1;";
+  AppendNumbers({width, picture.height}, out);
   std::array<bool, 16> used{};
   for (const uint8_t colour : picture.pixels) {
     if (colour < used.size()) used[colour] = true;
@@ -39,8 +50,10 @@ std::string SixelPicture(const IndexedPicture& picture) {
   for (size_t colour = 0; colour < used.size(); ++colour) {
     if (!used[colour]) continue;
     const Rgb rgb = picture.palette[colour];
-    out += "#" + std::to_string(colour) + ";2;" + std::to_string(Percent(rgb.red)) + ";" +
-           std::to_string(Percent(rgb.green)) + ";" + std::to_string(Percent(rgb.blue));
+    out += '#';
+    AppendNumbers(
+        {static_cast<int>(colour), 2, Percent(rgb.red), Percent(rgb.green), Percent(rgb.blue)},
+        out);
   }
   // For each colour of a band, the six bits of each column: which of its rows have it.
   std::vector<std::array<uint8_t, 16>> bits(static_cast<size_t>(width));

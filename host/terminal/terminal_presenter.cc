@@ -37,7 +37,10 @@ int CursorStyleOf(CursorShape shape) {
 }
 
 std::string CursorStyle(int style) {
-  return "\x1B[" + std::to_string(style) + " q";
+  std::string sequence = "\x1B[";
+  sequence += std::to_string(style);
+  sequence += " q";
+  return sequence;
 }
 
 }  // namespace
