@@ -14,4 +14,9 @@ namespace kelto {
 // characters: no control code of the screen reaches the terminal.
 std::string TextLeftOnScreen(const DisplayState& screen);
 
+// The same of either mode: in mode 9, the characters written into its text cells.
+std::string TextRowsOnScreen(const DisplayState& screen);
+// The same of a text screen kept from an earlier moment.
+std::string TextRowsOf(const TextSnapshot& text);
+
 }  // namespace kelto

@@ -29,11 +29,12 @@ TEST(TextLeftOnScreenTest, ControlCodesShowAsTheirGlyphs) {
   EXPECT_EQ(TextLeftOnScreen(*screen), "\u2190[2J\u2022 \u263A\n");
 }
 
-TEST(TextLeftOnScreenTest, GraphicsScreenLeavesNothing) {
+TEST(TextLeftOnScreenTest, GraphicsScreenLeavesNothingButItsTextRowsCanBeHad) {
   auto screen = std::make_unique<DisplayState>();
-  Put(*screen, 1, 1, "x");
+  Put(*screen, 1, 1, "End of File!!");
   screen->mode = kGraphicsMode;
   EXPECT_EQ(TextLeftOnScreen(*screen), "");
+  EXPECT_EQ(TextRowsOnScreen(*screen), "End of File!!\n");
 }
 
 }  // namespace

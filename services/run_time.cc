@@ -19,6 +19,8 @@ RunTime::RunTime(StandardStreams& streams)
   files_.LogFailuresTo(last_host_failure_);
   printer_.LogFailuresTo(last_host_failure_);
   files_.SetWaitBegins([this] { streams_.FlushOutput(); });
+  // A presenter shows the screen whole when the program sleeps on a key, a request or a pause.
+  keyboard_state_.wakeup.SetSleepWatch([this](bool asleep) { display_state_.MarkWaiting(asleep); });
   // Until the first check has put the hook in, every check takes the whole path.
   keyboard_state_.pending.store(1, std::memory_order_relaxed);
   SetQuietLanes({&error_state_.step, &keyboard_state_.pending, &display_state_});

@@ -1,6 +1,7 @@
-// The program in a real terminal (tmux): the text screen where the PC puts it, the line editor's
-// keys, mode 9 in exact half blocks, the break keys, and the terminal exactly as it was after
-// every kind of end.
+// The program in a real terminal (tmux): the text screen where the PC puts it, a window of its
+// rows on 24 rows, the line editor's keys, mode 9 in exact half blocks or a mosaic, the break
+// keys, and the terminal exactly as it was after every kind of end, with the last screen's
+// text rows left on it.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -29,12 +30,12 @@ class TerminalTest : public ViewingFolderTest {
  protected:
   // The program started in a pane of columns × rows, as from a shell without a graphical
   // display; the shell then shows its exit status and the pane stays.
-  std::unique_ptr<TmuxPane> Start(int columns, int rows) {
+  std::unique_ptr<TmuxPane> Start(int columns, int rows, const std::string& arguments = "") {
     const std::string script =
         "stty -g > stty.before\n"
-        "sh -c 'echo $$ > kelto.pid; exec env -u DISPLAY -u WAYLAND_DISPLAY \"$0\"' '" +
-        ProgramPath().string() +
-        "'\n"
+        "sh -c 'echo $$ > kelto.pid; exec env -u DISPLAY -u WAYLAND_DISPLAY \"$0\" \"$@\"' '" +
+        ProgramPath().string() + "' " + arguments +
+        "\n"
         "echo \"EXIT=$?\"\n"
         "stty -g > stty.after\n"
         "exec sleep 3600\n";
@@ -73,6 +74,16 @@ class TerminalTest : public ViewingFolderTest {
   }
 };
 
+// Waits (at most a minute, for the slow sanitizer builds) until a file is there.
+bool AwaitFile(const std::filesystem::path& path) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!std::filesystem::exists(path)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 // The upper and the lower colour of a cell of half blocks.
 int UpperColour(const PaneCell& cell) {
   return cell.glyph == U'\u2584' || cell.glyph == U' ' ? cell.paper : cell.ink;
@@ -109,6 +120,7 @@ TEST_F(TerminalTest, TheStartScreenIsWhereThePcPutsIt) {
   EXPECT_EQ(lines[1], "Enter File Name:");
   EXPECT_EQ(pane->Format("#{cursor_x},#{cursor_y}"), "17,1");
   EXPECT_EQ(pane->Format("#{cursor_flag}"), "1");
+  EXPECT_EQ(pane->Format("#{alternate_on}"), "1");
   // Light grey on black, the text attribute.
   const std::vector<std::vector<PaneCell>> cells = pane->Cells();
   EXPECT_EQ(cells[0][22].glyph, U'H');
@@ -119,7 +131,29 @@ TEST_F(TerminalTest, TheStartScreenIsWhereThePcPutsIt) {
   pane->Keys({"C-c"});
   ASSERT_TRUE(ReturnToSystem(*pane)) << Shown(pane->Lines());
   EXPECT_TRUE(pane->AwaitText("EXIT=0")) << Shown(pane->Lines());
+  EXPECT_EQ(pane->Format("#{alternate_on}"), "0");
   ExpectTerminalAsBefore(*pane);
+}
+
+TEST_F(TerminalTest, TwentyFourRowsShowTheRowsAroundTheCursor) {
+  auto pane = Start(80, 24);
+  ASSERT_TRUE(pane->AwaitText(kNamePrompt)) << Shown(pane->Lines());
+  EXPECT_EQ(pane->Lines()[0], std::string(22, ' ') + kStartLine);
+  // Ctrl+T writes the function-key line into row 25: rows 2 to 25 are shown.
+  pane->Keys({"C-t"});
+  ASSERT_TRUE(pane->AwaitLines([](const std::vector<std::string>& lines) {
+    return lines.size() == 24 && lines[23].starts_with("1       2       3");
+  })) << Shown(pane->Lines());
+  EXPECT_EQ(pane->Lines()[0], "Enter File Name:");
+  EXPECT_EQ(pane->Format("#{cursor_x},#{cursor_y}"), "17,0");
+  // Blanked again: rows 1 to 24.
+  pane->Keys({"C-t"});
+  ASSERT_TRUE(pane->AwaitText(kStartLine)) << Shown(pane->Lines());
+  EXPECT_EQ(pane->Lines()[1], "Enter File Name:");
+  EXPECT_EQ(pane->Format("#{cursor_x},#{cursor_y}"), "17,1");
+  pane->Keys({"C-c"});
+  ASSERT_TRUE(ReturnToSystem(*pane)) << Shown(pane->Lines());
+  EXPECT_TRUE(pane->AwaitText("EXIT=0")) << Shown(pane->Lines());
 }
 
 TEST_F(TerminalTest, ANarrowTerminalGetsTheFortyColumnScreen) {
@@ -138,10 +172,14 @@ TEST_F(TerminalTest, ANarrowTerminalGetsTheFortyColumnScreen) {
 }
 
 TEST_F(TerminalTest, ATerminalSmallerThanTheScreenIsRefused) {
-  auto pane = Start(39, 25);
-  ASSERT_TRUE(pane->AwaitText("EXIT=2")) << Shown(pane->Lines());
-  EXPECT_TRUE(pane->AwaitText("at least 40 x 25")) << Shown(pane->Lines());
-  ExpectTerminalAsBefore(*pane);
+  for (const auto& [columns, rows] : {std::pair{39, 25}, std::pair{80, 23}}) {
+    SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+    auto pane = Start(columns, rows);
+    ASSERT_TRUE(pane->AwaitText("EXIT=2")) << Shown(pane->Lines());
+    EXPECT_TRUE(pane->AwaitText("needs at least 40 x 24")) << Shown(pane->Lines());
+    ExpectTerminalAsBefore(*pane);
+    std::filesystem::remove(folder_.path() / "stty.after");
+  }
 }
 
 TEST_F(TerminalTest, ANameTypedWithTheEditingKeys) {
@@ -269,15 +307,44 @@ TEST_F(TerminalTest, AWholeViewingLeavesTheTerminalAsItWas) {
     pane->Keys({"Space"});
   }
   ASSERT_TRUE(pane->AwaitText("EXIT=0")) << Shown(pane->Lines());
-  // The start mode was set again, which cleared the screen: nothing of the picture is left.
+  // Nothing of the picture is left, but what the last screen said.
   const std::vector<std::string> lines = pane->Lines();
-  EXPECT_EQ(lines[0], "EXIT=0");
+  EXPECT_EQ(lines[0], "End of File!!");
+  EXPECT_EQ(lines[1], "EXIT=0");
   for (const std::vector<PaneCell>& row : pane->Cells()) {
     for (const PaneCell& cell : row) {
       ASSERT_EQ(cell.paper, -1);
       ASSERT_TRUE(cell.glyph == U' ' || cell.glyph < 0x80);
     }
   }
+  ExpectTerminalAsBefore(*pane);
+}
+
+// The default size of most terminals: the text screen in a window of 24 rows, the pages as a
+// mosaic. Each key is one page, as the screenshots tell; a resize halfway leaves nothing in the
+// terminal's history.
+TEST_F(TerminalTest, AWholeViewingInEightyByTwentyFour) {
+  auto pane = Start(80, 24, "--screenshots=shots");
+  ASSERT_TRUE(pane->AwaitText(kNamePrompt)) << Shown(pane->Lines());
+  pane->Type("data.bin");
+  pane->Keys({"Enter"});
+  const auto page_shot = [&](int page) {
+    const std::string number = (page < 10 ? "0" : "") + std::to_string(page);
+    return folder_.path() / "shots" / ("page-" + number + ".png");
+  };
+  for (int page = 1; page <= 58; ++page) {
+    ASSERT_TRUE(AwaitFile(page_shot(page))) << page;
+    ASSERT_FALSE(std::filesystem::exists(page_shot(page + 1))) << page;
+    ASSERT_TRUE(pane->AwaitText(kPagePrompt)) << "page " << page << "\n" << Shown(pane->Lines());
+    if (page == 20) pane->Resize(100, 30);
+    if (page == 40) pane->Resize(80, 24);
+    pane->Keys({"Space"});
+  }
+  ASSERT_TRUE(pane->AwaitText("EXIT=0")) << Shown(pane->Lines());
+  const std::vector<std::string> lines = pane->Lines();
+  EXPECT_EQ(lines[0], "End of File!!");
+  EXPECT_EQ(lines[1], "EXIT=0");
+  EXPECT_EQ(pane->Format("#{history_size}"), "0");
   ExpectTerminalAsBefore(*pane);
 }
 
@@ -302,11 +369,13 @@ TEST_F(TerminalTest, SigtermDuringAPageRestoresTheTerminal) {
   ASSERT_TRUE(pane->AwaitText(kPagePrompt)) << Shown(pane->Lines());
   ASSERT_EQ(kill(ProgramPid(), SIGTERM), 0);
   ASSERT_TRUE(pane->AwaitText("EXIT=143")) << Shown(pane->Lines());
-  // The picture is no text screen: it does not stay. Only the shell's lines are left.
+  // The picture does not stay; the texts of the page do, where they stood, and then the shell.
   const std::vector<std::string> lines = pane->Lines();
-  const size_t exit_row =
-      static_cast<size_t>(std::find(lines.begin(), lines.end(), "EXIT=143") - lines.begin());
-  EXPECT_LE(exit_row, 1u) << Shown(lines);
+  ASSERT_GE(lines.size(), 24u);
+  for (size_t row = 0; row < 22; ++row) EXPECT_EQ(lines[row], "") << Shown(lines);
+  EXPECT_EQ(lines[22], std::string(22, ' ') + kPagePrompt);
+  // The shell may tell of the signal first.
+  EXPECT_NE(std::find(lines.begin() + 23, lines.end(), "EXIT=143"), lines.end()) << Shown(lines);
   for (const std::vector<PaneCell>& row : pane->Cells()) {
     for (const PaneCell& cell : row) ASSERT_EQ(cell.paper, -1);
   }

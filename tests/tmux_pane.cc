@@ -122,6 +122,10 @@ void TmuxPane::Type(const std::string& text) const {
   Tmux("send-keys -t 0 -l " + Quoted(text));
 }
 
+void TmuxPane::Resize(int columns, int rows) const {
+  Tmux("resize-window -t 0 -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
 std::vector<std::string> TmuxPane::Lines() const {
   std::vector<std::string> lines = SplitLines(Tmux("capture-pane -p -t 0"));
   for (std::string& line : lines) {

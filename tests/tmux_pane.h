@@ -31,6 +31,8 @@ class TmuxPane {
   // Key names as tmux knows them (Enter, Home, C-c, BSpace) or, with Literal, text.
   void Keys(const std::vector<std::string>& keys) const;
   void Type(const std::string& text) const;
+  // Gives the pane another size, as a user resizes a terminal.
+  void Resize(int columns, int rows) const;
 
   // The pane's rows as text (trailing blanks removed).
   std::vector<std::string> Lines() const;

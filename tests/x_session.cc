@@ -55,9 +55,11 @@ std::vector<std::string> Environment(const std::string& display) {
 XServer::XServer() {
   int numbers[2];
   if (pipe(numbers) != 0) return;
+  // -r: a key held by a test is held, never repeated, however slowly the test runs.
   std::vector<std::string> arguments = {"Xvfb",      "-displayfd", std::to_string(numbers[1]),
                                         "-screen",   "0",          "1600x1200x24",
-                                        "-nolisten", "tcp",        "-noreset"};
+                                        "-nolisten", "tcp",        "-noreset",
+                                        "-r"};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclose(&actions, numbers[0]);

@@ -50,6 +50,7 @@ class CellFrame {
   bool Contains(int column, int row) const {
     return column >= 0 && row >= 0 && column < columns_ && row < rows_;
   }
+  bool operator==(const CellFrame&) const = default;
 
  private:
   int columns_ = 0;

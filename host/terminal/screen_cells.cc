@@ -96,12 +96,29 @@ PictureCells FitPicture(int columns, int rows, int cell_width, int cell_height) 
   return cells;
 }
 
-void TextScreenCells(const DisplayState& screen, CellFrame& frame) {
-  const int rows = std::min<int>(screen.rows, frame.rows());
+int FirstShownRow(const DisplayState& screen, int terminal_rows) {
+  const int rows = screen.rows;
+  if (terminal_rows >= rows) return 1;
+  int lowest = std::clamp<int>(screen.cursor_row, 1, rows);
+  for (int row = rows; row > lowest; --row) {
+    bool written = false;
+    for (int column = 1; column <= screen.columns && !written; ++column) {
+      written = !Blank(screen.text.Get(row, column).character);
+    }
+    if (written) {
+      lowest = row;
+      break;
+    }
+  }
+  return std::clamp(lowest - terminal_rows + 1, 1, rows - terminal_rows + 1);
+}
+
+void TextScreenCells(const DisplayState& screen, int first_row, CellFrame& frame) {
+  const int rows = std::min<int>(screen.rows - (first_row - 1), frame.rows());
   const int columns = std::min<int>(screen.columns, frame.columns());
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
-      const TextCell cell = screen.text.Get(row + 1, column + 1);
+      const TextCell cell = screen.text.Get(first_row + row, column + 1);
       const uint32_t ink = Packed(RgbOfColourValue(kDefaultPalette[cell.attribute & 0x0F]));
       const uint32_t paper =
           Packed(RgbOfColourValue(kDefaultPalette[(cell.attribute >> 4) & 0x07]));
@@ -132,6 +149,18 @@ void HalfBlockCells(const DisplayState& screen, CellFrame& frame) {
         return std::pair<int, int>{std::max(0, x - 1) / 3, std::max(0, y - 1) / 8};
       },
       colours[kTextColour], paper);
+}
+
+void PictureTextCells(const DisplayState& screen, int picture_width, int picture_height,
+                      int cell_width, int cell_height, CellFrame& frame) {
+  const std::array<uint32_t, 16> colours = PaletteColours(screen);
+  OverlayTexts(
+      screen, frame,
+      [&](int x, int y) {
+        return std::pair<int, int>{x * picture_width / kCanvasWidth / cell_width,
+                                   y * picture_height / kCanvasHeight / cell_height};
+      },
+      colours[kTextColour], colours[kBackgroundColour]);
 }
 
 struct MosaicCells::Chafa {

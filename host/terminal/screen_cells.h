@@ -30,8 +30,19 @@ struct PictureCells {
 };
 PictureCells FitPicture(int columns, int rows, int cell_width, int cell_height);
 
-// The text screen from the terminal's top left; every other cell blank.
-void TextScreenCells(const DisplayState& screen, CellFrame& frame);
+// The first text row that a terminal of `terminal_rows` shows: the rows from the top, unless the
+// cursor or the last row that holds more than blanks lies below them; then the rows that end
+// there (rows 2 to 25 of 25 on 24 rows once row 25 is written or the cursor stands there).
+int FirstShownRow(const DisplayState& screen, int terminal_rows);
+
+// The text screen from the terminal's top left, from text row `first_row` on; every other cell
+// blank.
+void TextScreenCells(const DisplayState& screen, int first_row, CellFrame& frame);
+
+// The texts of mode 9 over a picture of `picture` pixels drawn from the terminal's top left in
+// cells of `cell` pixels: the cells they take become text, the others are left as they are.
+void PictureTextCells(const DisplayState& screen, int picture_width, int picture_height,
+                      int cell_width, int cell_height, CellFrame& frame);
 
 // Mode 9 in half blocks: cell (c, r) is pixels x 1+3c..3+3c; its upper half y 1+8r..4+8r, its
 // lower half y 5+8r..8+8r. The frame has at least kHalfBlockColumns × kHalfBlockRows cells.

@@ -18,13 +18,30 @@ std::vector<int> Numbers(std::string_view text) {
   return numbers;
 }
 
+// A string of the terminal's (APC or DCS) up to its ST: its length, or 0 while it is not whole.
+size_t StringLength(std::string_view text) {
+  const size_t end = text.find("\x1B\\", 2);
+  return end == std::string_view::npos ? 0 : end + 2;
+}
+
 // The length of a whole answer at the start of `text`, or 0 when it is none (or not whole).
 size_t TakeOne(std::string_view text, TerminalAnswers& answers) {
   if (text.starts_with("\x1B_G")) {
-    const size_t end = text.find("\x1B\\");
-    if (end == std::string_view::npos) return 0;
-    if (text.substr(0, end).find(";OK") != std::string_view::npos) answers.kitty_graphics = true;
-    return end + 2;
+    const size_t length = StringLength(text);
+    if (length > 0 && text.substr(0, length).find(";OK") != std::string_view::npos) {
+      answers.kitty_graphics = true;
+    }
+    return length;
+  }
+  if (text.starts_with("\x1BP")) {
+    // DECRQSS: DCS 1 $ r Ps SP q ST for a valid request, DCS 0 $ r ST for one it does not know.
+    const size_t length = StringLength(text);
+    const std::string_view body = text.substr(2, length >= 4 ? length - 4 : 0);
+    if (length > 0 && body.starts_with("1$r") && body.ends_with(" q")) {
+      const std::vector<int> numbers = Numbers(body.substr(3, body.size() - 5));
+      if (numbers.size() == 1 && numbers[0] <= 6) answers.cursor_style = numbers[0];
+    }
+    return length;
   }
   if (!text.starts_with("\x1B[")) return 0;
   size_t at = 2;
@@ -36,20 +53,33 @@ size_t TakeOne(std::string_view text, TerminalAnswers& answers) {
     for (const int number : Numbers(parameters.substr(1))) {
       if (number == 4) answers.sixel = true;
     }
-    answers.device_attributes = true;
+    ++answers.device_attributes;
     return at + 1;
   }
   if (final == 'u' && parameters.starts_with("?")) {
     answers.kitty_keyboard = true;
     return at + 1;
   }
-  if (final == 't' && parameters.starts_with("6;")) {
-    const std::vector<int> numbers = Numbers(parameters);
-    if (numbers.size() == 3) {
-      answers.cell_height = numbers[1];
-      answers.cell_width = numbers[2];
+  if (final == 'S' && parameters.starts_with("?")) {
+    // XTSMGRAPHICS: CSI ? 2 ; 0 ; width ; height S tells the sixel size; other items and
+    // failures tell nothing.
+    const std::vector<int> numbers = Numbers(parameters.substr(1));
+    if (numbers.size() == 4 && numbers[0] == 2 && numbers[1] == 0) {
+      answers.sixel_max_width = numbers[2];
+      answers.sixel_max_height = numbers[3];
     }
     return at + 1;
+  }
+  if (final == 't') {
+    const std::vector<int> numbers = Numbers(parameters);
+    if (numbers.size() == 3 && numbers[0] == 6) {
+      answers.cell_height = numbers[1];
+      answers.cell_width = numbers[2];
+    } else if (numbers.size() == 3 && numbers[0] == 4) {
+      answers.area_height = numbers[1];
+      answers.area_width = numbers[2];
+    }
+    return numbers[0] == 4 || numbers[0] == 6 ? at + 1 : 0;
   }
   return 0;
 }

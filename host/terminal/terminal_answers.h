@@ -1,9 +1,11 @@
 // What a terminal answers when asked what it can: device attributes (CSI c: 4 among them is
-// sixel graphics), the kitty graphics query, the kitty keyboard protocol's flags (CSI ? u) and
-// the size of a cell in pixels (CSI 16 t). The answers arrive on the same stream as the keys
-// typed meanwhile, which must not be lost.
+// sixel graphics), the kitty graphics query, the kitty keyboard protocol's flags (CSI ? u), the
+// size of its text area and of a cell in pixels (CSI 14 t, CSI 16 t), its cursor style
+// (DECRQSS) and the largest sixel picture it shows (XTSMGRAPHICS). The answers arrive on the
+// same stream as the keys typed meanwhile, which must not be lost.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace kelto {
@@ -13,16 +15,27 @@ namespace kelto {
 inline constexpr char kTerminalQueries[] =
     "\x1B_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1B\\"
     "\x1B[?u"
+    "\x1B[14t"
     "\x1B[16t"
+    "\x1BP$q q\x1B\\"
+    "\x1B[c";
+// Asked only of a terminal that has sixel graphics: the largest picture it can show.
+inline constexpr char kSixelQueries[] =
+    "\x1B[?2;4;0S"
     "\x1B[c";
 
 struct TerminalAnswers {
-  bool device_attributes = false;  // the last answer came
+  int device_attributes = 0;  // answers to CSI c so far: each ends a round of queries
   bool sixel = false;
   bool kitty_graphics = false;
   bool kitty_keyboard = false;
   int cell_width = 0;  // pixels, 0 when not told
   int cell_height = 0;
+  int area_width = 0;  // the text area in pixels, 0 when not told
+  int area_height = 0;
+  int sixel_max_width = 0;  // 0 when not told
+  int sixel_max_height = 0;
+  std::optional<int> cursor_style;  // as DECSCUSR numbers it
 };
 
 // Takes the complete answers out of `bytes` into `answers`; what is left is typed keys, and

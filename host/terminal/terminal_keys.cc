@@ -428,6 +428,13 @@ size_t DecodeOne(std::string_view bytes, bool complete, bool alt, Output& out) {
       if (end != std::string_view::npos) return end + 2;
       return complete ? bytes.size() : 0;
     }
+    if (second == 'P' && bytes.size() > 4 && (bytes[2] == '0' || bytes[2] == '1') &&
+        bytes.substr(3, 2) == "$r") {
+      // A late answer to a request for a setting (DECRQSS): no key.
+      const size_t end = bytes.find("\x1B\\", 5);
+      if (end != std::string_view::npos) return end + 2;
+      return complete ? bytes.size() : 0;
+    }
     if (second == '[' || second == 'O') {
       size_t at = 2;
       // The Linux console's F1 to F5: ESC [ [ A to E.

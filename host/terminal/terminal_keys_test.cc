@@ -208,6 +208,11 @@ TEST(TerminalKeyDecoder, AnswersAndUnknownSequencesAreNoKeys) {
        "\x1B_Gi=31;OK\x1B\\"
        "a",
        Tap(pc_key::kA)},
+      {"cursor style answer", "\x1BP1$r2 q\x1B\\b", Tap(pc_key::kB)},
+      {"refused setting answer", "\x1BP0$r\x1B\\", {}},
+      {"Alt with capital P", "\x1BPq", Join({Shift(Alt(Tap(pc_key::kP))), Tap(pc_key::kQ)})},
+      {"sixel limit answer", "\x1B[?2;0;1000;1000S", {}},
+      {"text area answer", "\x1B[4;510;800t", {}},
       {"unknown final", "\x1B[5z", {}},
       {"unknown number", "\x1B[99~", {}},
       {"cut short at the end", "\x1B[1;5", {}},

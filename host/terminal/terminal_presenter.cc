@@ -9,22 +9,25 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "host/terminal/kitty_picture.h"
+#include "host/terminal/sixel_picture.h"
+#include "host/text_left_on_screen.h"
+
 namespace kelto {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// The smallest terminal that holds the PC's 40-column text screen.
-constexpr int kLeastColumns = 40;
-constexpr int kLeastRows = 25;
-
 constexpr char kClear[] = "\x1B[0m\x1B[H\x1B[2J";
-constexpr char kDeletePictures[] = "\x1B_Ga=d,q=2\x1B\\";
-// The kitty keyboard protocol: keys told apart from their legacy forms (1), with presses,
-// repeats and releases (2).
-constexpr char kPushKeyboardFlags[] = "\x1B[>3u";
+// The alternate screen: neither pictures nor clears reach the terminal's scrollback, and what
+// the normal screen shows comes back at the end.
+constexpr char kAlternateScreen[] = "\x1B[?1049h";
+constexpr char kNormalScreen[] = "\x1B[?1049l";
+// The kitty keyboard protocol: keys told apart from their legacy forms (1). Not their event
+// types: with those, Enter, Tab and Backspace send their plain byte for the release as well,
+// and the release of the Enter that started the program would be a key of its own.
+constexpr char kPushKeyboardFlags[] = "\x1B[>1u";
 constexpr char kPopKeyboardFlags[] = "\x1B[<u";
-constexpr char kCommonRestore[] = "\x1B[0m\x1B[0 q\x1B[?25h";
+constexpr char kHideCursor[] = "\x1B[?25l";
+constexpr char kShowCursor[] = "\x1B[?25h";
 
 // The cursor shape of the text screen as DECSCUSR: a blinking underline for the cursor of a
 // line or two at the bottom of the cell, a blinking block for a larger one (the line editor's
@@ -33,12 +36,11 @@ int CursorStyleOf(CursorShape shape) {
   return shape.end >= shape.start + 2 ? 1 : 3;
 }
 
-bool Blank(uint8_t code) {
-  return code == ' ' || code == 0x00 || code == 0xFF;
-}
-
-std::string CursorTo(int row, int column) {
-  return "\x1B[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+std::string CursorStyle(int style) {
+  std::string sequence = "\x1B[";
+  sequence += std::to_string(style);
+  sequence += " q";
+  return sequence;
 }
 
 }  // namespace
@@ -56,8 +58,8 @@ void TerminalPresenter::Open() {
   if (size.columns < kLeastColumns || size.rows < kLeastRows) {
     terminal_.Close();
     throw PresenterError("kelto: the terminal has " + std::to_string(size.columns) + " x " +
-                             std::to_string(size.rows) +
-                             " cells; the PC screen needs at least 40 x 25",
+                             std::to_string(size.rows) + " cells; the PC screen needs at least " +
+                             std::to_string(kLeastColumns) + " x " + std::to_string(kLeastRows),
                          2);
   }
   start_screen_.columns = size.columns >= 80 ? 80 : 40;
@@ -69,15 +71,11 @@ void TerminalPresenter::Open() {
   } else if (answers_.sixel) {
     picture_protocol_ = PictureProtocol::kSixel;
   }
-  if (picture_protocol_) picture_ = std::make_unique<PixelPicture>(*picture_protocol_);
-  std::string restore = kCommonRestore;
-  if (answers_.kitty_keyboard) {
-    terminal_.Write(kPushKeyboardFlags);
-    restore += kPopKeyboardFlags;
-  }
-  if (picture_protocol_ == PictureProtocol::kKitty) restore += kDeletePictures;
-  restore += "\r\n";
-  terminal_.SetRestoreBytes(restore);
+  terminal_.SetRestoreBytes(SetBackBytes("", /*cursor_style_changed=*/true));
+  std::string start = kAlternateScreen;
+  // Kitty keeps the keyboard protocol's flags for each screen apart: pushed on this one.
+  if (answers_.kitty_keyboard) start += kPushKeyboardFlags;
+  terminal_.Write(start);
 
   // A resize is a signal; it is taken in the wait for keys. Blocked before the program's
   // threads start, so that it reaches none of them.
@@ -90,19 +88,23 @@ void TerminalPresenter::Open() {
 }
 
 void TerminalPresenter::AskTerminal() {
-  terminal_.Write(kTerminalQueries);
+  AskRound(kTerminalQueries, 1);
+  // Asked only where it means something: a terminal without sixels need not parse it.
+  if (answers_.sixel && answers_.device_attributes == 1) AskRound(kSixelQueries, 2);
+}
+
+void TerminalPresenter::AskRound(const char* queries, int answers_wanted) {
+  terminal_.Write(queries);
   const Clock::time_point deadline = Clock::now() + kAnswerWait;
-  std::string bytes;
-  while (!answers_.device_attributes) {
+  while (answers_.device_attributes < answers_wanted) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0 || !terminal_.WaitForInput(left)) break;
     const std::string more = terminal_.ReadAvailable();
     if (more.empty()) break;
-    bytes += more;
-    TakeAnswers(bytes, answers_);
+    typed_ += more;
+    TakeAnswers(typed_, answers_);
   }
-  typed_ = bytes;
 }
 
 bool TerminalPresenter::TakeChange() {
@@ -125,12 +127,12 @@ void TerminalPresenter::Strike(const std::vector<uint8_t>& scancodes) {
 void TerminalPresenter::Run() {
   if (!typed_.empty()) Strike(keys_.Feed(typed_));
   typed_.clear();
-  bool frame_wanted = true;
-  Clock::time_point next_frame = Clock::now();
+  bool resized = false;
   Clock::time_point escape_deadline = Clock::now();
   for (;;) {
     const bool stopping = stopping_.load();
-    if (TakeChange()) frame_wanted = true;
+    const Clock::time_point now = Clock::now();
+    if (TakeChange()) pacing_.Changed(now);
     const uint32_t beeps = screen_.beeps.load(std::memory_order_relaxed);
     if (beeps != beeps_) {
       beeps_ = beeps;
@@ -140,11 +142,12 @@ void TerminalPresenter::Run() {
       Present();
       return;
     }
-    Clock::time_point now = Clock::now();
-    if (frame_wanted && now >= next_frame) {
+    // After the change was taken: a wait that it finds began after what it shows was drawn.
+    const bool program_waits = screen_.program_waits.load(std::memory_order_acquire);
+    if (resized || pacing_.Due(now, program_waits)) {
       Present();
-      frame_wanted = false;
-      next_frame = now + kFrameInterval;
+      pacing_.Shown();
+      resized = false;
     }
 
     int timeout = -1;
@@ -154,7 +157,7 @@ void TerminalPresenter::Run() {
       timeout = timeout < 0 ? milliseconds : std::min(timeout, milliseconds);
     };
     if (keys_.pending()) wait_until(escape_deadline);
-    if (frame_wanted) wait_until(next_frame);
+    if (pacing_.pending()) wait_until(pacing_.due());
 
     pollfd fds[3] = {{wake_.fd(), POLLIN, 0},
                      {resize_fd_, POLLIN, 0},
@@ -166,7 +169,7 @@ void TerminalPresenter::Run() {
       signalfd_siginfo info;
       while (read(resize_fd_, &info, sizeof(info)) > 0) {
       }
-      frame_wanted = true;
+      resized = true;
     }
     if ((fds[2].revents & POLLIN) != 0) {
       const std::string bytes = terminal_.ReadAvailable();
@@ -188,36 +191,35 @@ void TerminalPresenter::Present() {
   const TerminalSize size = terminal_.Size();
   if (size.columns <= 0 || size.rows <= 0) return;
   std::string body;
-  if (size.columns != shown_size_.columns || size.rows != shown_size_.rows) {
+  if (size.columns != shown_size_.columns || size.rows != shown_size_.rows ||
+      size.width_pixels != shown_size_.width_pixels ||
+      size.height_pixels != shown_size_.height_pixels) {
     body += kClear;
-    if (picture_shown_ && picture_protocol_ == PictureProtocol::kKitty) body += kDeletePictures;
+    if (picture_shown_ && picture_protocol_ == PictureProtocol::kKitty) {
+      body += KittyDelete(kKittyImageId);
+    }
     picture_shown_ = false;
     writer_.Cleared(size.columns, size.rows);
   }
   shown_size_ = size;
 
   CellFrame wanted(size.columns, size.rows);
+  int first_row = 1;
   bool picture = false;
   if (screen_.mode == kTextMode) {
-    TextScreenCells(screen_, wanted);
+    first_row = FirstShownRow(screen_, size.rows);
+    TextScreenCells(screen_, first_row, wanted);
+  } else if (picture_protocol_) {
+    picture = true;
+    PresentPicture(size, wanted, body);
   } else if (size.columns >= kHalfBlockColumns && size.rows >= kHalfBlockRows) {
     HalfBlockCells(screen_, wanted);
-  } else if (picture_ != nullptr) {
-    picture = true;
-    PresentCanvasPicture(size, body);
   } else {
     mosaic_.Draw(screen_, wanted);
   }
-  if (picture) {
-    for (int row = 0; row < size.rows; ++row) {
-      for (int column = 0; column < size.columns; ++column) {
-        if (writer_.shown().At(column, row).kind == Cell::Kind::kUnknown) {
-          wanted.At(column, row) = Cell::Keep();
-        }
-      }
-    }
-  } else if (picture_shown_) {
-    if (picture_protocol_ == PictureProtocol::kKitty) body += kDeletePictures;
+  if (!picture && picture_shown_) {
+    // A sixel picture goes with the cells written over it; a kitty one lies under them.
+    if (picture_protocol_ == PictureProtocol::kKitty) body += KittyDelete(kKittyImageId);
     picture_shown_ = false;
   }
   writer_.Write(wanted, body);
@@ -225,92 +227,139 @@ void TerminalPresenter::Present() {
   std::string out;
   if (!body.empty() && cursor_shown_.value_or(true)) {
     // No cursor jumping about while the cells are drawn.
-    out += "\x1B[?25l";
+    out += kHideCursor;
     cursor_shown_ = false;
   }
   out += body;
-  PresentCursor(out);
+  PresentCursor(first_row, out);
   if (!out.empty()) terminal_.Write(out);
 }
 
-void TerminalPresenter::PresentCanvasPicture(const TerminalSize& size, std::string& out) {
-  int cell_width = answers_.cell_width;
-  int cell_height = answers_.cell_height;
-  if (size.width_pixels > 0 && size.height_pixels > 0) {
-    cell_width = size.width_pixels / size.columns;
-    cell_height = size.height_pixels / size.rows;
+PixelSize TerminalPresenter::CellPixels(const TerminalSize& size) const {
+  if (size.width_pixels >= size.columns && size.height_pixels >= size.rows) {
+    return {size.width_pixels / size.columns, size.height_pixels / size.rows};
   }
-  if (cell_width <= 0 || cell_height <= 0) {
-    cell_width = 10;
-    cell_height = 20;
+  if (answers_.cell_width > 0 && answers_.cell_height > 0) {
+    return {answers_.cell_width, answers_.cell_height};
   }
-  // A row is kept free below the picture, so that a sixel picture never scrolls the screen.
-  const PictureCells cells = FitPicture(size.columns, size.rows - 1, cell_width, cell_height);
-  ScreenImage image = RenderScreen(screen_);
-  if (picture_shown_ && image.pixels == shown_picture_.pixels) return;
-  writer_.MoveTo(0, 0, out);
-  if (picture_shown_ && picture_protocol_ == PictureProtocol::kKitty) out += kDeletePictures;
-  out += picture_->Encode(image, cells.columns, cells.rows, cell_width, cell_height);
-  writer_.Overdrawn(0, 0, cells.columns, cells.rows);
-  picture_shown_ = true;
-  shown_picture_ = std::move(image);
+  if (answers_.area_width >= size.columns && answers_.area_height >= size.rows) {
+    return {answers_.area_width / size.columns, answers_.area_height / size.rows};
+  }
+  return {10, 20};
 }
 
-void TerminalPresenter::PresentCursor(std::string& out) {
+// The picture from the top left, as large as the terminal's cells hold and its own limits
+// allow, and the texts of mode 9 as characters over it. A new picture is sent only when it
+// differs from the one shown.
+void TerminalPresenter::PresentPicture(const TerminalSize& size, CellFrame& wanted,
+                                       std::string& out) {
+  const bool sixel = picture_protocol_ == PictureProtocol::kSixel;
+  const PixelSize cell = CellPixels(size);
+  int room_width = size.columns * cell.width;
+  // A sixel picture moves the cursor to the row below it: that row is kept free, so that the
+  // screen never scrolls.
+  int room_height = (size.rows - (sixel ? 1 : 0)) * cell.height;
+  if (sixel && answers_.sixel_max_width > 0 && answers_.sixel_max_height > 0) {
+    room_width = std::min(room_width, answers_.sixel_max_width);
+    room_height = std::min(room_height, answers_.sixel_max_height);
+  }
+  const PixelSize pixels = LargestPicture(room_width, room_height);
+  const int columns = (pixels.width + cell.width - 1) / cell.width;
+  const int rows = (pixels.height + cell.height - 1) / cell.height;
+
+  CellFrame texts(size.columns, size.rows, Cell::Keep());
+  PictureTextCells(screen_, pixels.width, pixels.height, cell.width, cell.height, texts);
+  IndexedPicture picture = ScaleCanvas(screen_, pixels);
+  // A sixel terminal draws a text over the picture: under the text's cells the picture is the
+  // texts' paper. A kitty picture lies over the text: there it is clear.
+  const uint8_t under_text = sixel ? kBackgroundColour : kClearPixel;
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      if (texts.At(column, row).kind == Cell::Kind::kKeep) continue;
+      picture.Fill(column * cell.width, row * cell.height, cell.width, cell.height, under_text);
+    }
+  }
+
+  if (!picture_shown_ || picture != shown_picture_ || texts != shown_picture_texts_) {
+    // What the cells under the picture hold goes first, so that no old text lies beneath it.
+    CellFrame under(size.columns, size.rows, Cell::Keep());
+    for (int row = 0; row < std::min(rows, size.rows); ++row) {
+      for (int column = 0; column < std::min(columns, size.columns); ++column) {
+        const Cell& shown = writer_.shown().At(column, row);
+        if (shown.kind != Cell::Kind::kUnknown && shown != Cell{}) under.At(column, row) = Cell{};
+      }
+    }
+    writer_.Write(under, out);
+    writer_.MoveTo(0, 0, out);
+    out += sixel ? SixelPicture(picture) : KittyPicture(picture, kKittyImageId);
+    writer_.Overdrawn(0, 0, columns, rows);
+    picture_shown_ = true;
+    shown_picture_ = std::move(picture);
+    shown_picture_texts_ = texts;
+  }
+  for (int row = 0; row < size.rows; ++row) {
+    for (int column = 0; column < size.columns; ++column) {
+      const Cell& text = texts.At(column, row);
+      if (text.kind != Cell::Kind::kKeep) {
+        wanted.At(column, row) = text;
+      } else if (row < rows && column < columns) {
+        wanted.At(column, row) = Cell::Keep();
+      }
+    }
+  }
+}
+
+void TerminalPresenter::PresentCursor(int first_row, std::string& out) {
   const bool visible = screen_.mode == kTextMode && screen_.cursor_visible;
   if (!visible) {
-    if (cursor_shown_.value_or(true)) out += "\x1B[?25l";
+    if (cursor_shown_.value_or(true)) out += kHideCursor;
     cursor_shown_ = false;
     return;
   }
-  const int row =
-      std::clamp<int>(screen_.cursor_row, 1, std::min<int>(screen_.rows, shown_size_.rows));
+  const int row = std::clamp<int>(screen_.cursor_row - (first_row - 1), 1,
+                                  std::min<int>(screen_.rows, shown_size_.rows));
   const int column = std::clamp<int>(screen_.cursor_column, 1,
                                      std::min<int>(screen_.columns, shown_size_.columns));
   writer_.MoveTo(column - 1, row - 1, out);
   const int style = CursorStyleOf(screen_.cursor_shape);
   if (style != cursor_style_) {
-    out += "\x1B[" + std::to_string(style) + " q";
+    out += CursorStyle(style);
     cursor_style_ = style;
   }
-  if (!cursor_shown_.value_or(false)) out += "\x1B[?25h";
+  if (!cursor_shown_.value_or(false)) out += kShowCursor;
   cursor_shown_ = true;
 }
 
-// What stays on a text screen stays on the terminal above the shell's prompt: the cursor goes
-// below the last row used, and the rest of the terminal is cleared. A picture of mode 9 is no
-// text, and goes.
-std::string TerminalPresenter::ClosingBytes() const {
+std::string TerminalPresenter::SetBackBytes(std::string_view text,
+                                            bool cursor_style_changed) const {
   std::string bytes;
   if (answers_.kitty_keyboard) bytes += kPopKeyboardFlags;
-  if (picture_shown_ && picture_protocol_ == PictureProtocol::kKitty) bytes += kDeletePictures;
+  if (picture_protocol_ == PictureProtocol::kKitty) bytes += KittyDelete(kKittyImageId);
   bytes += "\x1B[0m";
-  const int terminal_rows = std::max(shown_size_.rows, 1);
-  int row = 1;
-  if (screen_.mode == kTextMode) {
-    int last_used = 0;
-    for (int r = 1; r <= std::min<int>(screen_.rows, terminal_rows); ++r) {
-      for (int c = 1; c <= screen_.columns; ++c) {
-        if (!Blank(screen_.text.Get(r, c).character)) last_used = r;
-      }
-    }
-    const int cursor_row = screen_.cursor_row + (screen_.cursor_column > 1 ? 1 : 0);
-    row = std::max(last_used + 1, cursor_row);
+  bytes += kNormalScreen;
+  for (const char c : text) {
+    if (c == '\n') bytes += '\r';  // the terminal is still raw
+    bytes += c;
   }
-  if (row > terminal_rows) {
-    bytes += CursorTo(terminal_rows, 1) + "\r\n";
-  } else {
-    bytes += CursorTo(row, 1);
+  // The cursor style found at start; where the terminal did not tell it, its own default, and
+  // only when the style was changed.
+  if (answers_.cursor_style) {
+    bytes += CursorStyle(*answers_.cursor_style);
+  } else if (cursor_style_changed) {
+    bytes += CursorStyle(0);
   }
-  bytes += "\x1B[J";
-  bytes += kCommonRestore;
+  bytes += kShowCursor;
   return bytes;
 }
 
 void TerminalPresenter::Close() {
   if (!opened_) return;
   opened_ = false;
-  terminal_.Write(ClosingBytes());
+  // What the last screen says stays readable above the shell's prompt: "End of File!!", a
+  // report, the start screen's lines.
+  const TextSnapshot& kept = screen_.text_before_restore;
+  const std::string text = kept.rows > 0 ? TextRowsOf(kept) : TextRowsOnScreen(screen_);
+  terminal_.Write(SetBackBytes(text, cursor_style_ >= 0));
   terminal_.SetRestoreBytes("");
   terminal_.Close();
   if (resize_fd_ >= 0) close(resize_fd_);

@@ -1,17 +1,20 @@
-// The PC's screen and keyboard in the terminal the program was started from: the text screen
-// as text on the terminal's main screen, mode 9 in half blocks, sixel or kitty graphics or a
-// mosaic, and the terminal's keys as PC scancodes.
+// The PC's screen and keyboard in the terminal the program was started from, on its alternate
+// screen: the text screen as text, mode 9 as a sixel or kitty picture where the terminal shows
+// them, else in half blocks or a mosaic, and the terminal's keys as PC scancodes. At the end
+// the terminal is set back as it was found, and the last screen's text rows stay on its normal
+// screen.
 #pragma once
 
 #include <atomic>
 #include <chrono>
-#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "host/frame_pacing.h"
 #include "host/presenter.h"
 #include "host/terminal/cell_frame.h"
-#include "host/terminal/pixel_picture.h"
+#include "host/terminal/indexed_picture.h"
 #include "host/terminal/screen_cells.h"
 #include "host/terminal/terminal_answers.h"
 #include "host/terminal/terminal_device.h"
@@ -19,6 +22,8 @@
 #include "host/wake_bell.h"
 
 namespace kelto {
+
+enum class PictureProtocol { kSixel, kKitty };
 
 class TerminalPresenter final : public Presenter {
  public:
@@ -33,24 +38,34 @@ class TerminalPresenter final : public Presenter {
   void EmergencyRestore() noexcept override;
   void Ring() override;
 
-  // The longest wait for the terminal's answers at start, and for the rest of an escape
-  // sequence before an Esc counts as the Esc key alone.
+  // The smallest terminal: 24 rows (a window of the text screen's 25 that follows the cursor),
+  // 40 columns for the 40-column screen.
+  static constexpr int kLeastColumns = 40;
+  static constexpr int kLeastRows = 24;
+  // The longest wait for each round of the terminal's answers at start, and for the rest of an
+  // escape sequence before an Esc counts as the Esc key alone.
   static constexpr std::chrono::milliseconds kAnswerWait{200};
   static constexpr std::chrono::milliseconds kEscapeWait{50};
-  // Frames at most at the display's refresh rate.
+  // While the program keeps drawing, a picture at most at the display's refresh rate.
   static constexpr std::chrono::microseconds kFrameInterval{16'667};
+  // The kitty image that shows mode 9: each picture takes the place of the last.
+  static constexpr uint32_t kKittyImageId = 0x4B454C;
 
  private:
-  enum class CanvasForm { kHalfBlocks, kPicture, kMosaic };
+  using Clock = std::chrono::steady_clock;
 
   void AskTerminal();
+  void AskRound(const char* queries, int answers_wanted);
   bool TakeChange();
-  void Input();
   void Strike(const std::vector<uint8_t>& scancodes);
   void Present();
-  void PresentCanvasPicture(const TerminalSize& size, std::string& out);
-  void PresentCursor(std::string& out);
-  std::string ClosingBytes() const;
+  void PresentPicture(const TerminalSize& size, CellFrame& wanted, std::string& out);
+  void PresentCursor(int first_row, std::string& out);
+  PixelSize CellPixels(const TerminalSize& size) const;
+  // What is sent back on every way out: the keyboard protocol, the picture, the normal screen,
+  // the cursor; `text` (the last screen's rows) is written on the normal screen before the
+  // cursor comes back.
+  std::string SetBackBytes(std::string_view text, bool cursor_style_changed) const;
 
   const DisplayState& screen_;
   PresenterLink& link_;
@@ -58,16 +73,17 @@ class TerminalPresenter final : public Presenter {
   DeviceScreen start_screen_;
   TerminalAnswers answers_;
   std::optional<PictureProtocol> picture_protocol_;
-  std::unique_ptr<PixelPicture> picture_;
   MosaicCells mosaic_;
   TerminalKeyDecoder keys_;
   std::string typed_;  // keys that came with the answers at start
   FrameWriter writer_;
+  FramePacing pacing_{kFrameInterval};
   TerminalSize shown_size_;
   bool picture_shown_ = false;
-  ScreenImage shown_picture_;
+  IndexedPicture shown_picture_;
+  CellFrame shown_picture_texts_;
   std::optional<bool> cursor_shown_;
-  int cursor_style_ = -1;
+  int cursor_style_ = -1;  // as last set, -1 before
   uint32_t beeps_ = 0;
   bool input_closed_ = false;
 

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -139,6 +140,7 @@ void WindowPresenter::Open() {
       mode.refresh_rate > 0) {
     frame_ =
         std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / mode.refresh_rate;
+    pacing_.set_frame(frame_);
   }
   if (!bell_.usable()) {
     throw PresenterError("kelto: cannot open the window: no eventfd", kNoWindowExitCode);
@@ -197,7 +199,8 @@ void WindowPresenter::Run() {
     while (Guarded([&] { polled = SDL_PollEvent(&event) != 0; }) && polled) Handle(event);
     const bool stopping = stopping_.load();
     const Clock::time_point now = Clock::now();
-    const bool wanted = Showing() && WantsPresent(now);
+    // The last screen is shown whole, whether the program waited for it or not.
+    const bool wanted = Showing() && (WantsPresent(now) || (stopping && pacing_.pending()));
     if (wanted && (stopping || now >= next_frame_)) Guarded([&] { Present(now); });
     if (stopping) return;
     // Any call into Xlib above may have found the connection gone.
@@ -246,8 +249,9 @@ bool WindowPresenter::WantsPresent(Clock::time_point now) {
   const bool lit =
       cursor &&
       CursorLitAt(std::chrono::duration_cast<std::chrono::milliseconds>(now - blink_start_));
-  return redraw_ || screen_.changed.load(std::memory_order_acquire) || cursor != cursor_drawn_ ||
-         lit != cursor_drawn_lit_;
+  if (screen_.changed.exchange(false, std::memory_order_acq_rel)) pacing_.Changed(now);
+  const bool due = pacing_.Due(now, screen_.program_waits.load(std::memory_order_acquire));
+  return redraw_ || due || cursor != cursor_drawn_ || lit != cursor_drawn_lit_;
 }
 
 // Set here rather than through SDL, which converts through the process's locale: the program
@@ -273,7 +277,8 @@ void WindowPresenter::UpdateTitle() {
 }
 
 void WindowPresenter::Present(Clock::time_point now) {
-  const bool changed = screen_.changed.exchange(false, std::memory_order_acq_rel);
+  const bool changed = pacing_.pending();
+  pacing_.Shown();
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
   if (surface == nullptr) return;
   const bool cursor = !ShownCursorRows(screen_).empty();
@@ -343,6 +348,11 @@ int WindowPresenter::SleepTimeout(Clock::time_point now, bool present_waits) con
   int timeout = -1;
   if (!Showing()) return timeout;
   if (present_waits) timeout = static_cast<int>(ceil<milliseconds>(next_frame_ - now).count());
+  if (pacing_.pending()) {
+    const int due = static_cast<int>(std::max<int64_t>(
+        ceil<milliseconds>(std::max(pacing_.due(), next_frame_) - now).count(), 0));
+    if (timeout < 0 || due < timeout) timeout = due;
+  }
   if (cursor_drawn_) {
     const int blink = static_cast<int>(
         UntilCursorBlinks(std::chrono::duration_cast<milliseconds>(now - blink_start_)).count());

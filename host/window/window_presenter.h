@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/frame_pacing.h"
 #include "host/presenter.h"
 #include "host/wake_bell.h"
 #include "host/window/scaled_copy.h"
@@ -85,6 +86,7 @@ class WindowPresenter final : public Presenter {
   bool redraw_ = true;
   Clock::duration frame_{std::chrono::microseconds(16667)};
   Clock::time_point next_frame_{};
+  FramePacing pacing_{frame_};
   Clock::time_point blink_start_{};
   bool cursor_drawn_lit_ = false;
   bool cursor_drawn_ = false;

@@ -232,6 +232,15 @@ void DisplayServices::RestoreStartMode() {
   if (watcher_ != nullptr) watcher_->StartModeAboutToBeRestored(state_);
   const StartMode& start = state_.start_mode;
   if (state_.mode != start.mode || state_.columns != start.columns || state_.rows != start.rows) {
+    TextSnapshot& kept = state_.text_before_restore;
+    kept.rows = state_.rows;
+    kept.columns = state_.columns;
+    for (int row = 1; row <= kept.rows; ++row) {
+      for (int column = 1; column <= kept.columns; ++column) {
+        kept.characters[static_cast<size_t>((row - 1) * kMaxColumns + (column - 1))] =
+            state_.text.Get(row, column).character;
+      }
+    }
     SwitchToText(start);
   }
   SetCursorVisible(true, start.cursor);

@@ -428,6 +428,7 @@ TEST_F(DisplayTest, RestoreStartModeClearsOnlyAfterAModeChange) {
   display_.RestoreStartMode();
   EXPECT_EQ(RowText(1, 1, 6), "before");
   EXPECT_EQ(Cursor(), std::make_pair(2, 1));
+  EXPECT_EQ(state_->text_before_restore.rows, 0);  // nothing cleared: nothing kept
   EXPECT_TRUE(state_->cursor_visible);
   EXPECT_EQ(state_->cursor_shape, (CursorShape{11, 12}));
 
@@ -438,6 +439,13 @@ TEST_F(DisplayTest, RestoreStartModeClearsOnlyAfterAModeChange) {
   display_.RestoreStartMode();
   EXPECT_EQ(state_->mode, kTextMode);
   EXPECT_EQ(RowText(1), std::string(80, ' '));
+  // What the cleared screen said is kept for a presenter.
+  const TextSnapshot& kept = state_->text_before_restore;
+  EXPECT_EQ(kept.rows, 25);
+  EXPECT_EQ(kept.columns, 80);
+  EXPECT_EQ(kept.At(1, 1), 'E');
+  EXPECT_EQ(kept.At(1, 13), '!');
+  EXPECT_EQ(kept.At(1, 14), ' ');
   EXPECT_EQ(Cursor(), std::make_pair(1, 1));
   EXPECT_TRUE(state_->cursor_visible);
   EXPECT_EQ(state_->cursor_shape, (CursorShape{11, 12}));

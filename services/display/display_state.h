@@ -236,6 +236,16 @@ class ScreenBell {
   virtual void Ring() = 0;
 };
 
+// The characters of a text screen at one moment, in the character set of the PC.
+struct TextSnapshot {
+  uint8_t rows = 0;  // 0 while none was taken
+  uint8_t columns = 0;
+  std::array<uint8_t, kMaxRows * kMaxColumns> characters{};
+  uint8_t At(int row, int column) const {
+    return characters[static_cast<size_t>((row - 1) * kMaxColumns + (column - 1))];
+  }
+};
+
 // The fields that a presenter reads from the device thread (mode, sizes, cursor, palette, cells,
 // pixels) are relaxed atomics; the rest belongs to the program thread alone.
 struct DisplayState {
@@ -262,6 +272,11 @@ struct DisplayState {
   // 0 otherwise. The viewer reads one key a page, at its prompt, so it is the page that waits.
   Relaxed<uint16_t> key_wait = 0;
   StartMode start_mode;
+  // The text rows as they stood when the start mode was set again at the end, which cleared
+  // them: what the screen said last ("End of File!!", a report over a page), for a presenter
+  // to leave readable. Written on the program thread as it ends, read by a presenter only once
+  // it was told of the end.
+  TextSnapshot text_before_restore;
 
   TextGrid text;  // the characters of mode 0, and of mode 9 as drawn into the canvas
   Canvas canvas;
@@ -272,8 +287,12 @@ struct DisplayState {
   mutable std::atomic<bool> changed{false};
   // Beeps sounded so far; a presenter rings the bell when it grows.
   std::atomic<uint32_t> beeps{0};
-  // Rung when `changed` is set after a presenter took it, and at every beep; null without a
-  // presenter. Set before the program thread starts.
+  // Whether the program thread sleeps until a key, a request or the end of a pause: the moment
+  // a presenter shows what has been drawn, whole. Set with release before the sleep, so that a
+  // presenter that finds it set finds everything drawn before it.
+  std::atomic<bool> program_waits{false};
+  // Rung when `changed` is set after a presenter took it, when the program begins to wait, and
+  // at every beep; null without a presenter. Set before the program thread starts.
   ScreenBell* bell = nullptr;
 
   // Marks the screen changed, waking the presenter only when it has taken the last change: a
@@ -283,6 +302,11 @@ struct DisplayState {
       changed.store(true, std::memory_order_release);
       if (bell != nullptr) bell->Ring();
     }
+  }
+  // On the program thread, as it goes to sleep and as it wakes.
+  void MarkWaiting(bool waits) {
+    program_waits.store(waits, std::memory_order_release);
+    if (waits && bell != nullptr) bell->Ring();
   }
 };
 

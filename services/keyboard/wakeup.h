@@ -5,7 +5,9 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <utility>
 
 namespace kelto {
 
@@ -19,14 +21,21 @@ class Wakeup {
   template <typename Condition>
   void WaitUntil(Condition condition) {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!condition()) {
+    if (condition()) return;
+    if (sleep_watch_) sleep_watch_(true);
+    do {
       ++sleeps_;
       asleep_ = true;
       slept_.notify_all();
       condition_.wait(lock);
       asleep_ = false;
-    }
+    } while (!condition());
+    if (sleep_watch_) sleep_watch_(false);
   }
+
+  // Told on the sleeping thread when it begins to sleep and when it wakes for good; set before
+  // the threads start.
+  void SetSleepWatch(std::function<void(bool asleep)> watch) { sleep_watch_ = std::move(watch); }
 
   // How often the sleeper has gone to sleep so far.
   uint64_t sleeps() {
@@ -47,6 +56,7 @@ class Wakeup {
   std::condition_variable slept_;
   uint64_t sleeps_ = 0;
   bool asleep_ = false;
+  std::function<void(bool)> sleep_watch_;
 };
 
 }  // namespace kelto

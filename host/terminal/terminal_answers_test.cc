@@ -1,0 +1,65 @@
+#include "host/terminal/terminal_answers.h"
+
+#include <gtest/gtest.h>
+
+namespace kelto {
+namespace {
+
+TEST(TakeAnswers, WhatTheCommonTerminalsAnswer) {
+  {
+    SCOPED_TRACE("xterm -ti vt340: no pixel sizes, its cursor style and its sixel limit");
+    std::string bytes =
+        "\x1BP1$r2 q\x1B\\\x1B[?63;1;2;4;6;9;15;16;22;28c\x1B[?2;0;1000;1000S\x1B[?63;1;4c";
+    TerminalAnswers answers;
+    TakeAnswers(bytes, answers);
+    EXPECT_EQ(bytes, "");
+    EXPECT_EQ(answers.device_attributes, 2);
+    EXPECT_TRUE(answers.sixel);
+    EXPECT_FALSE(answers.kitty_graphics);
+    EXPECT_EQ(answers.cursor_style, 2);
+    EXPECT_EQ(answers.sixel_max_width, 1000);
+    EXPECT_EQ(answers.sixel_max_height, 1000);
+    EXPECT_EQ(answers.cell_width, 0);
+  }
+  {
+    SCOPED_TRACE("kitty: graphics, keyboard, pixel sizes");
+    std::string bytes =
+        "\x1B_Gi=31;OK\x1B\\\x1B[?0u\x1B[4;510;800t\x1B[6;17;8t\x1BP1$r1 q\x1B\\\x1B[?62;c";
+    TerminalAnswers answers;
+    TakeAnswers(bytes, answers);
+    EXPECT_EQ(bytes, "");
+    EXPECT_TRUE(answers.kitty_graphics);
+    EXPECT_TRUE(answers.kitty_keyboard);
+    EXPECT_FALSE(answers.sixel);
+    EXPECT_EQ(answers.area_width, 800);
+    EXPECT_EQ(answers.area_height, 510);
+    EXPECT_EQ(answers.cell_width, 8);
+    EXPECT_EQ(answers.cell_height, 17);
+    EXPECT_EQ(answers.cursor_style, 1);
+  }
+  {
+    SCOPED_TRACE("mlterm: a failed graphics item, tmux: no cursor style");
+    std::string bytes = "\x1B[?1;3;0S\x1BP0$r\x1B\\\x1B[?1;2;4c";
+    TerminalAnswers answers;
+    TakeAnswers(bytes, answers);
+    EXPECT_EQ(bytes, "");
+    EXPECT_EQ(answers.sixel_max_width, 0);
+    EXPECT_FALSE(answers.cursor_style);
+  }
+}
+
+TEST(TakeAnswers, KeysTypedMeanwhileStayAndAHalfAnswerWaits) {
+  std::string bytes = "ab\x1B[6;20;10tc\x1BP1$r";
+  TerminalAnswers answers;
+  TakeAnswers(bytes, answers);
+  EXPECT_EQ(bytes, "abc\x1BP1$r");
+  EXPECT_EQ(answers.cell_width, 10);
+  bytes += "4 q\x1B\\d\x1B[?6";
+  TakeAnswers(bytes, answers);
+  EXPECT_EQ(bytes, "abcd\x1B[?6");
+  EXPECT_EQ(answers.cursor_style, 4);
+  EXPECT_EQ(answers.device_attributes, 0);
+}
+
+}  // namespace
+}  // namespace kelto
