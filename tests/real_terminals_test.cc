@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/png_file.h"
+#include "host/png/png_file.h"
 #include "tests/terminal_window.h"
 #include "tests/viewing_folder.h"
 
