@@ -52,6 +52,13 @@ constexpr int kModuleFailedExitCode = 1;
 // As cat and xxd end when their output cannot be written.
 constexpr int kOutputFailedExitCode = 1;
 
+// The run time's own start failing for want of stack: its report, and the exit of that layer.
+int FailForWantOfStack(kelto::ProcessStandardStreams& streams) {
+  streams.WriteOutput(kelto::FormatLowestLayerFailure(kelto::LowestLayerFailure::kStackOverflow));
+  streams.FlushOutput();
+  return kelto::kLowestLayerExitCode;
+}
+
 // What the host has to add to the end, once the screen is given back.
 void TellTheEnd(const kelto::ProcessStandardStreams& streams, kelto::RunTime& run_time,
                 const kelto::MainFlow& main_flow, const kelto::DosStart& dos_start) {
@@ -81,6 +88,7 @@ int main(int argc, char** argv) {
   std::vector<kelto::DisplayKind> displays;
   kelto::DosStart dos_start;
   kelto::ScreenPngWriter write_png;
+  kelto::StartupFacts facts;
   try {
     options = kelto::ParseOptions(arguments);
     if (options.action == kelto::Options::Action::kHelp) {
@@ -90,6 +98,13 @@ int main(int argc, char** argv) {
     if (options.action == kelto::Options::Action::kVersion) {
       std::puts("kelto " KELTO_VERSION);
       return 0;
+    }
+    // Before the working directory is read: in some builds that takes more of the stack than a
+    // limit too small for the run time leaves.
+    facts = kelto::ReadProcessStartupFacts(environ);
+    if (!facts.enough_memory_for_stack) {
+      kelto::ProcessStandardStreams streams;
+      return FailForWantOfStack(streams);
     }
     // Only what the choice turns on is looked at: a display asked for needs its module alone,
     // and a script needs nothing at all.
@@ -144,7 +159,6 @@ int main(int argc, char** argv) {
   if (options.screenshots) screenshots.emplace(*options.screenshots, std::move(write_png));
 
   kelto::ProcessStandardStreams streams;
-  kelto::StartupFacts facts = kelto::ReadProcessStartupFacts(environ);
   // The screen and the program's data are the memory it needs before anything else.
   std::unique_ptr<kelto::RunTime> run_time;
   try {
@@ -152,13 +166,7 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     facts.enough_memory_for_stack = false;
   }
-  if (!facts.enough_memory_for_stack) {
-    const std::string form =
-        kelto::FormatLowestLayerFailure(kelto::LowestLayerFailure::kStackOverflow);
-    streams.WriteOutput(form);
-    streams.FlushOutput();
-    return kelto::kLowestLayerExitCode;
-  }
+  if (!facts.enough_memory_for_stack) return FailForWantOfStack(streams);
   if (screenshots) run_time->set_screen_watcher(&*screenshots);
   if (options.printer) run_time->SetPrinter(*options.printer);
   kelto::ApplyDosStart(dos_start, *run_time);
