@@ -146,6 +146,26 @@ Cost WaitFor(pid_t pid, std::chrono::steady_clock::time_point started) {
           std::chrono::duration<double, std::milli>(ended - started).count()};
 }
 
+// In a forked child: standard input from the folder's file `input`, standard output into its
+// file "output", and the folder as the working directory.
+void EnterTheFolder(const fs::path& folder, const std::string& input) {
+  const int in = open((folder / input).c_str(), O_RDONLY);
+  const int out = open((folder / "output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || chdir(folder.c_str()) != 0) {
+    _exit(127);
+  }
+}
+
+// In a forked child: runs `arguments`, looked for on PATH.
+[[noreturn]] void Become(const std::vector<std::string>& arguments) {
+  std::vector<std::string> copies = arguments;
+  std::vector<char*> argv;
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
 // The peak resident memory of a run of `arguments`, read from the program's own memory at its
 // exit. (The usage that wait4 reports would include the memory of this process, which the
 // child shares until its exec.)
@@ -153,18 +173,9 @@ long PeakMemoryKib(const std::vector<std::string>& arguments, const std::string&
   const fs::path folder = TheFolder().path();
   const pid_t pid = fork();
   if (pid == 0) {
-    const int in = open((folder / input).c_str(), O_RDONLY);
-    const int out = open((folder / "output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || chdir(folder.c_str()) != 0) {
-      _exit(127);
-    }
+    EnterTheFolder(folder, input);
     ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-    std::vector<std::string> copies = arguments;
-    std::vector<char*> argv;
-    for (std::string& argument : copies) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
+    Become(arguments);
   }
   long peak = 0;
   int status = 0;
@@ -208,11 +219,7 @@ std::optional<BlockTimes> TimeUntilSignalsBlocked(const std::vector<std::string>
   const fs::path folder = TheFolder().path();
   const pid_t pid = fork();
   if (pid == 0) {
-    const int in = open((folder / input).c_str(), O_RDONLY);
-    const int out = open((folder / "output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || chdir(folder.c_str()) != 0) {
-      _exit(127);
-    }
+    EnterTheFolder(folder, input);
     raise(SIGSTOP);  // until the tracer is attached
     sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
@@ -226,12 +233,7 @@ std::optional<BlockTimes> TimeUntilSignalsBlocked(const std::vector<std::string>
         syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) != 0) {
       _exit(127);
     }
-    std::vector<std::string> copies = arguments;
-    std::vector<char*> argv;
-    for (std::string& argument : copies) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    Become(arguments);
   }
   int status = 0;
   waitpid(pid, &status, WUNTRACED);

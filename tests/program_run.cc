@@ -195,13 +195,6 @@ std::vector<std::string> ProgramEnvironment(const ProgramOptions& options) {
   return environment;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (std::string& s : strings) pointers.push_back(s.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 }  // namespace
 
 RunningProgram::RunningProgram(const std::filesystem::path& directory,
@@ -299,6 +292,13 @@ ProgramResult RunningProgram::Wait() {
 
 std::string NameAndKeys(const std::string& name, int keys) {
   return name + "\r" + std::string(static_cast<size_t>(keys), ' ');
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
 }
 
 }  // namespace kelto::testing

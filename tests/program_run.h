@@ -106,4 +106,7 @@ class RunningProgram {
 // The input that answers the prompt with `name` and then strikes `keys` page keys.
 std::string NameAndKeys(const std::string& name, int keys);
 
+// The argv or envp form of `strings`, which must outlive it.
+std::vector<char*> Pointers(std::vector<std::string>& strings);
+
 }  // namespace kelto::testing

@@ -23,13 +23,6 @@ extern char** environ;
 namespace kelto::testing {
 namespace {
 
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (std::string& s : strings) pointers.push_back(s.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 std::string ReadAll(int fd) {
   std::string text;
   char buffer[65536];
