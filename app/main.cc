@@ -196,6 +196,7 @@ int main(int argc, char** argv) {
     facts.start_mode.columns = presenter->start_screen().columns;
     facts.start_mode.rows = presenter->start_screen().rows;
     run_time->display_state().bell = presenter;
+    run_time->keyboard_state().room_bell = [presenter] { presenter->Ring(); };
   }
 
   kelto::SignalKeys signal_keys(keyboard, [&streams] { streams.InterruptInput(); });
