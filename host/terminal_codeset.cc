@@ -88,7 +88,8 @@ TerminalCodeset TerminalCodeset::OfLocale(const char* name) {
   const locale_t previous =
       locale != static_cast<locale_t>(nullptr) ? uselocale(locale) : static_cast<locale_t>(nullptr);
   const auto encoded = [&](char32_t glyph) -> std::string {
-    if (glyph < 0x80) return glyph >= 0x20 && glyph < 0x7F ? std::string(1, static_cast<char>(glyph)) : "";
+    if (glyph < 0x80)
+      return glyph >= 0x20 && glyph < 0x7F ? std::string(1, static_cast<char>(glyph)) : "";
     if (locale == static_cast<locale_t>(nullptr)) return "";
     char bytes[MB_LEN_MAX];
     mbstate_t state;
@@ -118,9 +119,10 @@ TerminalCodeset TerminalCodeset::OfLocale(const char* name) {
   }
   std::sort(codeset.glyphs_.begin(), codeset.glyphs_.end(),
             [](const Glyph& a, const Glyph& b) { return a.point < b.point; });
-  codeset.glyphs_.erase(std::unique(codeset.glyphs_.begin(), codeset.glyphs_.end(),
-                                    [](const Glyph& a, const Glyph& b) { return a.point == b.point; }),
-                        codeset.glyphs_.end());
+  codeset.glyphs_.erase(
+      std::unique(codeset.glyphs_.begin(), codeset.glyphs_.end(),
+                  [](const Glyph& a, const Glyph& b) { return a.point == b.point; }),
+      codeset.glyphs_.end());
 
   // What the terminal sends: in a codeset of one byte a character, each byte's character.
   codeset.input_.utf8 = false;
@@ -144,9 +146,9 @@ TerminalCodeset TerminalCodeset::OfLocale(const char* name) {
 
 bool TerminalCodeset::Has(char32_t glyph) const {
   if (utf8_ || (glyph >= 0x20 && glyph < 0x7F)) return true;
-  const auto found = std::lower_bound(
-      glyphs_.begin(), glyphs_.end(), glyph,
-      [](const Glyph& entry, char32_t wanted) { return entry.point < wanted; });
+  const auto found =
+      std::lower_bound(glyphs_.begin(), glyphs_.end(), glyph,
+                       [](const Glyph& entry, char32_t wanted) { return entry.point < wanted; });
   return found != glyphs_.end() && found->point == glyph && found->itself;
 }
 
@@ -156,9 +158,9 @@ void TerminalCodeset::Append(char32_t glyph, std::string& out) const {
     out += static_cast<char>(glyph);
     return;
   }
-  const auto found = std::lower_bound(
-      glyphs_.begin(), glyphs_.end(), glyph,
-      [](const Glyph& entry, char32_t wanted) { return entry.point < wanted; });
+  const auto found =
+      std::lower_bound(glyphs_.begin(), glyphs_.end(), glyph,
+                       [](const Glyph& entry, char32_t wanted) { return entry.point < wanted; });
   if (found != glyphs_.end() && found->point == glyph) {
     out += found->bytes;
   } else {

@@ -9,6 +9,18 @@
 
 #include "services/display/code_page_437.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELTO_HAS_LSAN_INTERFACE 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KELTO_HAS_LSAN_INTERFACE 1
+#endif
+#ifdef KELTO_HAS_LSAN_INTERFACE
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace kelto {
 namespace {
 
@@ -62,12 +74,19 @@ TEST(TerminalCodeset, LatinOneShowsWhatItHas) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("kelto-locale-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
-  const std::string made = "localedef -i en_US -f ISO-8859-1 '" + folder.string() +
-                           "/en_US.ISO-8859-1' >/dev/null 2>&1";
+  const std::string made =
+      "localedef -i en_US -f ISO-8859-1 '" + folder.string() + "/en_US.ISO-8859-1' >/dev/null 2>&1";
   ASSERT_EQ(std::system(made.c_str()), 0)
       << "localedef cannot make an ISO-8859-1 locale: the package locales is needed";
   setenv("LOCPATH", folder.c_str(), 1);
+#ifdef KELTO_HAS_LSAN_INTERFACE
+  // The C library keeps (and loses) a copy of the path that LOCPATH names.
+  __lsan_disable();
+#endif
   const TerminalCodeset codeset = TerminalCodeset::OfLocale("en_US.ISO-8859-1");
+#ifdef KELTO_HAS_LSAN_INTERFACE
+  __lsan_enable();
+#endif
   unsetenv("LOCPATH");
   std::filesystem::remove_all(folder);
 

@@ -14,13 +14,14 @@
 
 #include "host/signal_stack.h"
 
+// A sanitizer meets a stack overflow with a report of its own.
 #if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KELTO_ADDRESS_SANITIZER 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KELTO_SANITIZER 1
 #endif
 #endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KELTO_ADDRESS_SANITIZER 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KELTO_SANITIZER 1
 #endif
 
 namespace kelto {
@@ -76,21 +77,32 @@ TEST(TerminalDevice, AStackOverflowSetsTheTerminalBack) {
 
   const pid_t child = StartOverflowingChild(master, slave_name.c_str());
   ASSERT_GT(child, 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-
+  // What the child writes is read as it comes (a sanitizer's report is longer than the
+  // terminal holds), until it is gone.
   std::string shown;
   fcntl(master, F_SETFL, O_NONBLOCK);
-  char buffer[4096];
-  ssize_t got = 0;
-  while ((got = read(master, buffer, sizeof buffer)) > 0) shown.append(buffer, static_cast<size_t>(got));
+  const auto read_shown = [&] {
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(master, buffer, sizeof buffer)) > 0) {
+      shown.append(buffer, static_cast<size_t>(got));
+    }
+  };
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = waitpid(child, &status, WNOHANG)) == 0) {
+    read_shown();
+    usleep(10'000);
+  }
+  ASSERT_EQ(ended, child);
+  read_shown();
   EXPECT_NE(shown.find("set back"), std::string::npos) << shown;
   termios after;
   ASSERT_EQ(tcgetattr(slave, &after), 0);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
   EXPECT_EQ(after.c_oflag, before.c_oflag);
-#ifdef KELTO_ADDRESS_SANITIZER
+#ifdef KELTO_SANITIZER
   // The sanitizer's own report still comes, and its exit status.
   EXPECT_NE(shown.find("stack-overflow"), std::string::npos) << shown;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;

@@ -262,27 +262,56 @@ TEST(TerminalKeyDecoder, FaultsOfThePast) {
        Join({Repeat(Alt(Tap(pc_key::kEscape)), 2), Tap(pc_key::kEscape)})},
       // A broken UTF-8 character gives up its lead byte alone.
       {"a broken lead before Enter", "\xF4\r", Tap(pc_key::kEnter)},
-      {"a Latin-1 e acute read as UTF-8", "\xE9" "a", Tap(pc_key::kA)},
-      {"a lead broken after a continuation byte", "\xE2\x82" "b", Tap(pc_key::kB)},
-      {"an overlong form", "\xE0\x80\x80" "c", Tap(pc_key::kC)},
-      {"a surrogate", "\xED\xA0\x80" "d", Tap(pc_key::kD)},
+      {"a Latin-1 e acute read as UTF-8",
+       "\xE9"
+       "a",
+       Tap(pc_key::kA)},
+      {"a lead broken after a continuation byte",
+       "\xE2\x82"
+       "b",
+       Tap(pc_key::kB)},
+      {"an overlong form",
+       "\xE0\x80\x80"
+       "c",
+       Tap(pc_key::kC)},
+      {"a surrogate",
+       "\xED\xA0\x80"
+       "d",
+       Tap(pc_key::kD)},
       {"a broken character, then a whole one", "\xC3\xC3\xA9", e_acute},
       // The terminal's strings wait for their end, whatever their length, and are no keys.
       {"ESC _ alone", "\x1B_", {}},
-      {"a kitty graphics answer", "\x1B_Gi=31;OK\x1B\\" "e", Tap(pc_key::kE)},
-      {"a cursor style answer", "\x1BP1$r2 q\x1B\\" "f", Tap(pc_key::kF)},
+      {"a kitty graphics answer",
+       "\x1B_Gi=31;OK\x1B\\"
+       "e",
+       Tap(pc_key::kE)},
+      {"a cursor style answer",
+       "\x1BP1$r2 q\x1B\\"
+       "f",
+       Tap(pc_key::kF)},
       {"a string cut short by a key's sequence", "\x1B_Gi=31\x1B[A", Tap(pc_key::kUp)},
-      {"a long string", "\x1BP" + std::string(5000, 'x') + "\x1B\\" "g", Tap(pc_key::kG)},
+      {"a long string",
+       "\x1BP" + std::string(5000, 'x') +
+           "\x1B\\"
+           "g",
+       Tap(pc_key::kG)},
       {"a long unknown sequence", "\x1B[" + std::string(5000, '1') + "~h", Tap(pc_key::kH)},
-      {"a long sequence of fields", "\x1B[" + std::string(3000, ';') + "1A",
-       Tap(pc_key::kUp)},
+      {"a long sequence of fields", "\x1B[" + std::string(3000, ';') + "1A", Tap(pc_key::kUp)},
   });
   // In an 8-bit codeset, each byte its character.
   InputCharacters latin1;
   latin1.utf8 = false;
-  for (size_t i = 0; i < latin1.upper.size(); ++i) latin1.upper[i] = static_cast<char32_t>(0x80 + i);
-  Check({{"Latin-1 e acute", "\xE9" "a", Join({e_acute, Tap(pc_key::kA)})},
-         {"a C1 control is no character", "\x9B" "a", Tap(pc_key::kA)}},
+  for (size_t i = 0; i < latin1.upper.size(); ++i) {
+    latin1.upper[i] = static_cast<char32_t>(0x80 + i);
+  }
+  Check({{"Latin-1 e acute",
+          "\xE9"
+          "a",
+          Join({e_acute, Tap(pc_key::kA)})},
+         {"a C1 control is no character",
+          "\x9B"
+          "a",
+          Tap(pc_key::kA)}},
         latin1);
 }
 
@@ -307,7 +336,8 @@ TEST(TerminalKeyDecoder, ABracketedPasteIsText) {
       {"controls do nothing", "\x1B[200~\x1B\x03\x1E\x1F\x7F\x1B[A\x1BOPa\x1B[201~",
        Tap(pc_key::kA)},
       {"an Esc in the text", "\x1B[200~\x1Bx\x1B[201~", Tap(pc_key::kX)},
-      {"keys again after it", "\x1B[200~a\x1B[201~\x1B[A", Join({Tap(pc_key::kA), Tap(pc_key::kUp)})},
+      {"keys again after it", "\x1B[200~a\x1B[201~\x1B[A",
+       Join({Tap(pc_key::kA), Tap(pc_key::kUp)})},
       {"characters beyond ASCII", "\x1B[200~\xC3\xA9\x1B[201~",
        Alt(Join({Tap(pc_key::kKeypad1), Tap(pc_key::kKeypad3), Tap(pc_key::kKeypad0)}))},
   });

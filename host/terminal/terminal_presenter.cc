@@ -197,8 +197,8 @@ void TerminalPresenter::Run() {
     // After the change was taken: a wait that it finds began after what it shows was drawn.
     // While keys are held back for it, the program waits only for them, not for the user: it
     // is shown as while it draws, once a frame.
-    const bool program_waits = screen_.program_waits.load(std::memory_order_acquire) &&
-                               waiting_keys_.empty();
+    const bool program_waits =
+        screen_.program_waits.load(std::memory_order_acquire) && waiting_keys_.empty();
     if (resized || pacing_.Due(now, program_waits)) {
       Present();
       pacing_.Shown();
@@ -226,10 +226,10 @@ void TerminalPresenter::Run() {
     if (bell_owed) wait_until(next_bell_);
 
     // A terminal that is not read still tells of its end (POLLHUP, POLLERR).
-    pollfd fds[3] = {{wake_.fd(), POLLIN, 0},
-                     {resize_fd_, POLLIN, 0},
-                     {input_closed_ ? -1 : terminal_.descriptor(),
-                      static_cast<short>(reading ? POLLIN : 0), 0}};
+    pollfd fds[3] = {
+        {wake_.fd(), POLLIN, 0},
+        {resize_fd_, POLLIN, 0},
+        {input_closed_ ? -1 : terminal_.descriptor(), static_cast<short>(reading ? POLLIN : 0), 0}};
     const int ready = poll(fds, 3, timeout);
     if (ready < 0 && errno != EINTR) return;
     if ((fds[0].revents & POLLIN) != 0) wake_.Take();

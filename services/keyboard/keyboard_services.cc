@@ -32,14 +32,15 @@ void KeyboardServices::TakeRequests() {
         state_.printer_echo = !state_.printer_echo;
       } else if (state_.pause_request.load(std::memory_order_relaxed) != 0) {
         state_.paused = !state_.paused;
-        state_.hook_paused.store(state_.paused, std::memory_order_release);
-        state_.pause_request.store(0, std::memory_order_relaxed);
+        // Sequentially consistent, for a host that waits to strike keys (RoomMade).
+        state_.hook_paused.store(state_.paused, std::memory_order_seq_cst);
+        state_.pause_request.store(0, std::memory_order_seq_cst);
         paused_changed = true;
       } else if (state_.break_request.exchange(0, std::memory_order_relaxed) != 0) {
         state_.break_flag = true;
         // Both copies: a hook left paused would swallow the exit prompt's key for good.
         state_.paused = false;
-        state_.hook_paused.store(false, std::memory_order_release);
+        state_.hook_paused.store(false, std::memory_order_seq_cst);
         paused_changed = true;
         broke = true;
       } else {

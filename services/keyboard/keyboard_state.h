@@ -51,13 +51,13 @@ struct KeyboardState {
 
   // On the program thread after it took keys from the buffer, emptied it or changed the pause
   // state (`any_room`): rings a host that waits, once the buffer is half empty, so that it
-  // strikes its keys eight at a time rather than one at a time. The fence pairs with the one
-  // of KeyboardDevice::Room: either the host sees what was taken, or this sees that it waits.
+  // strikes its keys eight at a time rather than one at a time. Either the host sees what was
+  // taken (under the buffer's lock) or the pause state (sequentially consistent, as the host's
+  // word that it waits), or this sees that it waits.
   void RoomMade(bool any_room = false) {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (!room_wanted.load(std::memory_order_relaxed)) return;
+    if (!room_wanted.load(std::memory_order_seq_cst)) return;
     if (!any_room && buffer.Size() > KeyBuffer::kCapacity / 2) return;
-    if (room_wanted.exchange(false, std::memory_order_relaxed) && room_bell) room_bell();
+    if (room_wanted.exchange(false, std::memory_order_seq_cst) && room_bell) room_bell();
   }
 };
 

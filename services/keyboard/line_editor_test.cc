@@ -215,10 +215,10 @@ TEST(LineEditor, TypedAheadCharactersFillTheAnswerUpToItsLimit) {
                   std::string(240, 'x') + std::string(15, 'y'), 2}},
                 /*typed_ahead=*/true);
   // Inserted too.
-  ExpectAnswers({{"inserted ahead",
-                  Keys({std::string(250, 'x'), kHome, kIns, std::string(8, 'y'), kEnter}),
-                  std::string(5, 'y') + std::string(250, 'x'), 1}},
-                /*typed_ahead=*/true);
+  ExpectAnswers(
+      {{"inserted ahead", Keys({std::string(250, 'x'), kHome, kIns, std::string(8, 'y'), kEnter}),
+        std::string(5, 'y') + std::string(250, 'x'), 1}},
+      /*typed_ahead=*/true);
   // Typed slowly, each key is put on its own: fifteen fit, five beep.
   ExpectAnswers({{"typed slowly", Keys({std::string(240, 'x'), std::string(20, 'y'), kEnter}),
                   std::string(240, 'x') + std::string(15, 'y'), 5}});
