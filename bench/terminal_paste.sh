@@ -14,10 +14,13 @@ megabytes=${2:-10}
 [[ -x $build/kelto ]] || { echo "no $build/kelto: build it first" >&2; exit 1; }
 
 work=$(mktemp -d)
-socket=kelto-paste-$$
-tmux=(env -u TMUX tmux -L "$socket" -f /dev/null)
+# A tmux server of its own for each paste.
+runs=0
+tmux=()
 cleanup() {
-  "${tmux[@]}" kill-server 2>/dev/null || true
+  for run in $(seq "$runs"); do
+    env -u TMUX tmux -L "kelto-paste-$$-$run" kill-server 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -32,7 +35,8 @@ peak() { awk '/VmHWM/ { print $2 }' "/proc/$1/status"; }
 
 measure() {
   local name=$1 file=$2 bracketed=$3
-  "${tmux[@]}" kill-server 2>/dev/null || true
+  ((++runs))
+  tmux=(env -u TMUX tmux -L "kelto-paste-$$-$runs" -f /dev/null)
   rm -f "$work/kelto.pid"
   "${tmux[@]}" new-session -d -x 100 -y 30 -c "$work" \
     "sh -c 'echo \$\$ > kelto.pid; exec env -u DISPLAY $build/kelto'"
@@ -59,6 +63,7 @@ measure() {
       printf "%-28s %6.2f s processor, %6.2f s wall, %5.2f us a byte; peak %d kB (%d kB before)\n",
         name, ticks / hz, wall, ticks / hz / bytes * 1e6, peak, idle }'
   "${tmux[@]}" send-keys -t 0 C-c
+  "${tmux[@]}" kill-server
 }
 
 echo "terminal_paste.sh: pastes at the name prompt of $build/kelto, in tmux $(tmux -V | cut -d' ' -f2)"

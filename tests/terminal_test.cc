@@ -31,14 +31,15 @@ class TerminalTest : public ViewingFolderTest {
  protected:
   // The program started in a pane of columns × rows, as from a shell without a graphical
   // display; the shell then shows its exit status and the pane stays.
-  // With `environment` (NAME=VALUE ...) for the program; with `when_told`, it starts once the
-  // file "go" is there.
+  // The terminal is a UTF-8 one, whatever locale the tests run in, unless `environment`
+  // (NAME=VALUE ...) says otherwise; with `when_told`, the program starts once the file "go" is
+  // there.
   std::unique_ptr<TmuxPane> Start(int columns, int rows, const std::string& arguments = "",
                                   const std::string& environment = "", bool when_told = false) {
     const std::string script =
         std::string(when_told ? "while [ ! -e go ]; do sleep 0.02; done\n" : "") +
         "stty -g > stty.before\n"
-        "sh -c 'echo $$ > kelto.pid; exec env -u DISPLAY -u WAYLAND_DISPLAY " +
+        "sh -c 'echo $$ > kelto.pid; exec env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 " +
         environment + " \"$0\" \"$@\"' '" + ProgramPath().string() + "' " + arguments +
         "\n"
         "echo \"EXIT=$?\"\n"
