@@ -22,6 +22,7 @@
 #include "host/presenter_module.h"
 #include "host/process_start.h"
 #include "host/signal_keys.h"
+#include "host/terminal_codeset.h"
 #include "host/text_left_on_screen.h"
 #include "services/errors/error_report.h"
 #include "services/errors/startup_facts.h"
@@ -204,6 +205,7 @@ int main(int argc, char** argv) {
     facts.start_mode.columns = presenter->start_screen().columns;
     facts.start_mode.rows = presenter->start_screen().rows;
     run_time->display_state().bell = presenter;
+    run_time->keyboard_state().room_bell = [presenter] { presenter->Ring(); };
   }
 
   kelto::SignalKeys signal_keys(keyboard, [&streams] { streams.InterruptInput(); });
@@ -227,10 +229,15 @@ int main(int argc, char** argv) {
   }
   // A window's text screen is gone with the window; on the PC it would have stayed on the
   // screen above the prompt, so it stays on the terminal that started the program.
-  if (display == kelto::DisplayKind::kWindow && isatty(STDOUT_FILENO) == 1) {
-    streams.FlushOutput();
-    std::fputs(kelto::TextLeftOnScreen(run_time->display_state()).c_str(), stdout);
-    std::fflush(stdout);
+  if constexpr (kelto::kModulesLoadHere) {
+    if (display == kelto::DisplayKind::kWindow && isatty(STDOUT_FILENO) == 1) {
+      streams.FlushOutput();
+      // In the terminal's codeset, as the terminal presenter writes it.
+      const std::string text = kelto::TerminalCodeset::OfLocale("").FromUtf8(
+          kelto::TextLeftOnScreen(run_time->display_state()));
+      std::fputs(text.c_str(), stdout);
+      std::fflush(stdout);
+    }
   }
   streams.FlushOutput();
   int signal = signal_keys.Finish();

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "host/presenter_module.h"
+#include "host/signal_stack.h"
 
 namespace kelto {
 namespace {
@@ -30,8 +31,12 @@ std::shared_ptr<Presenter> OpenPresenter(std::string_view name, const PresenterS
 }
 
 int RunBesidePresenter(Presenter& presenter, const std::function<int()>& program) {
+  // Each thread's crash is met on a stack of its own, so that the device is set back even
+  // after a stack overflow.
+  const SignalStack device_thread_stack;
   int exit_code = 0;
   std::thread program_thread([&] {
+    const SignalStack program_thread_stack;
     exit_code = program();
     presenter.Stop();
   });

@@ -21,6 +21,11 @@ class ProgramLink final : public PresenterLink {
       : keyboard_(keyboard), streams_(streams) {}
 
   void StrikeKey(uint8_t scancode) override { keyboard_.Strike(scancode); }
+  void StrikeKeys(std::span<const uint8_t> scancodes) override { keyboard_.StrikeAll(scancodes); }
+  int KeyRoom() override { return keyboard_.Room(); }
+  uint32_t TypeAheadFlushes() override {
+    return keyboard_.state().type_ahead_flushes.load(std::memory_order_acquire);
+  }
   void EndAtOnce(int exit_code) override {
     int none = -1;
     if (!forced_exit_code_.compare_exchange_strong(none, exit_code)) return;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -22,6 +23,15 @@ class PresenterLink {
   virtual ~PresenterLink() = default;
   // One byte at the keyboard's data port: one keyboard interrupt, run through the keyboard hook.
   virtual void StrikeKey(uint8_t scancode) = 0;
+  // The bytes of whole keys (each its press and release with the shift keys around them), one
+  // after the other with no other key's bytes between them.
+  virtual void StrikeKeys(std::span<const uint8_t> scancodes) = 0;
+  // For a presenter that holds keys back rather than lose them: how many more keys the PC can
+  // take now. When none, the presenter's Ring comes once it can take some.
+  virtual int KeyRoom() = 0;
+  // How often the program has emptied its type-ahead so far: the keys held back when it grows
+  // were typed ahead too, and go with it.
+  virtual uint32_t TypeAheadFlushes() = 0;
   // The device is gone (the window was closed, the display connection lost): the program ends
   // at once and cleanly, as SIGTERM ends it, and the process then exits with `exit_code`.
   virtual void EndAtOnce(int exit_code) = 0;
@@ -48,8 +58,8 @@ class PresenterError : public std::runtime_error {
 class Presenter : public ScreenBell {
  public:
   // Ring() (from ScreenBell) comes from the program thread whenever the screen changed after the
-  // presenter took the last change, and at every beep: it wakes Run, which must not sleep
-  // through it.
+  // presenter took the last change, at every beep, and when the PC can take keys again that
+  // the presenter holds back: it wakes Run, which must not sleep through it.
 
   // Takes the device (opens the window, puts the terminal into raw mode) on the device thread,
   // before the program starts. Throws PresenterError when it cannot.

@@ -11,7 +11,8 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then
-  targets=(path_shaping_fuzz line_editor_fuzz keyboard_hook_fuzz string_conversion_fuzz)
+  targets=(path_shaping_fuzz line_editor_fuzz keyboard_hook_fuzz string_conversion_fuzz
+    terminal_keys_fuzz)
 fi
 
 dir=build-fuzz

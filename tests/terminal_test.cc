@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <memory>
 #include <set>
 #include <string>
@@ -30,11 +31,16 @@ class TerminalTest : public ViewingFolderTest {
  protected:
   // The program started in a pane of columns × rows, as from a shell without a graphical
   // display; the shell then shows its exit status and the pane stays.
-  std::unique_ptr<TmuxPane> Start(int columns, int rows, const std::string& arguments = "") {
+  // The terminal is a UTF-8 one, whatever locale the tests run in, unless `environment`
+  // (NAME=VALUE ...) says otherwise; with `when_told`, the program starts once the file "go" is
+  // there.
+  std::unique_ptr<TmuxPane> Start(int columns, int rows, const std::string& arguments = "",
+                                  const std::string& environment = "", bool when_told = false) {
     const std::string script =
+        std::string(when_told ? "while [ ! -e go ]; do sleep 0.02; done\n" : "") +
         "stty -g > stty.before\n"
-        "sh -c 'echo $$ > kelto.pid; exec env -u DISPLAY -u WAYLAND_DISPLAY \"$0\" \"$@\"' '" +
-        ProgramPath().string() + "' " + arguments +
+        "sh -c 'echo $$ > kelto.pid; exec env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 " +
+        environment + " \"$0\" \"$@\"' '" + ProgramPath().string() + "' " + arguments +
         "\n"
         "echo \"EXIT=$?\"\n"
         "stty -g > stty.after\n"
@@ -133,6 +139,8 @@ TEST_F(TerminalTest, TheStartScreenIsWhereThePcPutsIt) {
   EXPECT_TRUE(pane->AwaitText("EXIT=0")) << Shown(pane->Lines());
   EXPECT_EQ(pane->Format("#{alternate_on}"), "0");
   ExpectTerminalAsBefore(*pane);
+  // No query was taken for a title: the pane's is still tmux's own, the host's name.
+  EXPECT_EQ(pane->Format("#{pane_title}"), pane->Format("#{host}"));
 }
 
 TEST_F(TerminalTest, TwentyFourRowsShowTheRowsAroundTheCursor) {
@@ -380,6 +388,143 @@ TEST_F(TerminalTest, SigtermDuringAPageRestoresTheTerminal) {
     for (const PaneCell& cell : row) ASSERT_EQ(cell.paper, -1);
   }
   ExpectTerminalAsBefore(*pane);
+}
+
+// The answer as the pane shows it: from the prompt on, across the rows it wraps onto.
+std::string AnswerShown(const std::vector<std::string>& lines) {
+  std::string answer;
+  for (size_t row = 1; row < lines.size(); ++row) {
+    const std::string& line = lines[row];
+    if (row == 1 && !line.starts_with("Enter File Name: ")) return "";
+    answer += row == 1 ? line.substr(17) : line;
+    if (line.size() < 80) break;  // the text screen's rows are 80 columns wide
+  }
+  return answer;
+}
+
+// Pasted or typed faster than the program takes them, no key is lost: the answer holds as much
+// as it can, the first 255 characters.
+TEST_F(TerminalTest, APasteReachesTheAnswerWhole) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += static_cast<char>('a' + (i * 7) % 26);
+  for (const bool bracketed : {true, false}) {
+    SCOPED_TRACE(bracketed ? "a bracketed paste" : "a paste as if typed");
+    auto pane = Start(100, 30);
+    ASSERT_TRUE(pane->AwaitText(kNamePrompt));
+    pane->Paste(text, bracketed);
+    ASSERT_TRUE(pane->AwaitLines([&](const std::vector<std::string>& lines) {
+      return AnswerShown(lines) == text.substr(0, 255);
+    })) << Shown(pane->Lines());
+    pane->Keys({"C-c"});
+    ASSERT_TRUE(ReturnToSystem(*pane)) << Shown(pane->Lines());
+    ASSERT_TRUE(pane->AwaitText("EXIT=0")) << Shown(pane->Lines());
+    ExpectTerminalAsBefore(*pane);
+    std::filesystem::remove(folder_.path() / "stty.after");
+  }
+}
+
+// A run of Esc bytes of any length (each two are Alt with Esc, which the line editor drops) is
+// taken as it comes, and the program still answers.
+TEST_F(TerminalTest, AHundredThousandEscBytes) {
+  for (const bool bracketed : {false, true}) {
+    SCOPED_TRACE(bracketed ? "in a bracketed paste" : "as if typed");
+    auto pane = Start(100, 30);
+    ASSERT_TRUE(pane->AwaitText(kNamePrompt));
+    pane->Paste(std::string(100'000, '\x1B'), bracketed);
+    pane->Type("abc");
+    ASSERT_TRUE(pane->AwaitText("Enter File Name: abc")) << Shown(pane->Lines());
+    pane->Keys({"C-c"});
+    ASSERT_TRUE(ReturnToSystem(*pane)) << Shown(pane->Lines());
+    ASSERT_TRUE(pane->AwaitText("EXIT=0")) << Shown(pane->Lines());
+    EXPECT_EQ(pane->Lines()[1], "Enter File Name: abc*Break*");
+    ExpectTerminalAsBefore(*pane);
+    std::filesystem::remove(folder_.path() / "stty.after");
+  }
+}
+
+// A terminal that goes away ends the program, also under a shell that ignores SIGHUP and so
+// passes no signal on: the program sees the terminal hang up.
+TEST_F(TerminalTest, ATerminalThatHangsUpEndsTheProgram) {
+  const std::string script =
+      "trap '' HUP\n"
+      "sh -c 'echo $$ > kelto.pid; exec env -u DISPLAY \"$0\"' '" +
+      ProgramPath().string() +
+      "'\n"
+      "echo $? > kelto.exit\n";
+  TmuxPane pane(folder_.path(), script, 100, 30);
+  ASSERT_TRUE(pane.AwaitText(kNamePrompt)) << Shown(pane.Lines());
+  const pid_t pid = ProgramPid();
+  const auto closed = std::chrono::steady_clock::now();
+  pane.Kill();
+  // Generous, for the sanitizer builds on a busy machine; it takes a few milliseconds.
+  const auto deadline = closed + std::chrono::seconds(20);
+  while (kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const bool gone = kill(pid, 0) != 0;
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - closed);
+  if (!gone) kill(pid, SIGKILL);
+  ASSERT_TRUE(gone) << "still running " << took.count() << " ms after the hang-up";
+  RecordProperty("milliseconds_to_end", static_cast<int>(took.count()));
+  std::cout << "The program ended " << took.count() << " ms after its terminal hung up.\n";
+  ASSERT_TRUE(AwaitFile(folder_.path() / "kelto.exit"));
+  for (int attempt = 0; attempt < 100 && folder_.Read("kelto.exit").empty(); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(folder_.Read("kelto.exit"), "129\n");  // as SIGHUP ends it
+}
+
+// Under the C locale, whose codeset is ASCII, the program writes ASCII alone: stand-ins for the
+// PC's glyphs, a mosaic of blanks for the pages, and never a byte from 80h to 9Fh, which an
+// 8-bit terminal would take for a control code. In UTF-8 the same run writes its glyphs.
+TEST_F(TerminalTest, TheLocalesCodesetDecidesTheBytesWritten) {
+  std::string bytes;
+  for (int i = 0; i < 2 * 572; ++i) bytes += static_cast<char>((i * 37 + 11) & 0xFF);
+  folder_.Write("data.bin", bytes);
+  for (const std::string locale : {"C", "C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    std::filesystem::remove(folder_.path() / "go");
+    auto pane = Start(80, 24, "", "LC_ALL=" + locale + " LANG=" + locale, /*when_told=*/true);
+    const std::filesystem::path recorded = folder_.path() / "written.bin";
+    pane->Record(recorded);
+    folder_.Write("go", "");
+    ASSERT_TRUE(pane->AwaitText(kNamePrompt)) << Shown(pane->Lines());
+    // Ctrl+A shows the PC's face, code 1, until it is taken back.
+    pane->Type("x");
+    pane->Keys({"C-a"});
+    ASSERT_TRUE(pane->AwaitLines([](const std::vector<std::string>& lines) {
+      return lines.size() > 1 && lines[1].size() > 18;
+    })) << Shown(pane->Lines());
+    pane->Keys({"BSpace", "BSpace"});
+    pane->Type("data.bin");
+    pane->Keys({"Enter"});
+    ASSERT_TRUE(pane->AwaitText(kPagePrompt)) << Shown(pane->Lines());
+    pane->Keys({"C-^", "Space"});
+    ASSERT_TRUE(ReturnToSystem(*pane)) << Shown(pane->Lines());
+    ASSERT_TRUE(pane->AwaitText("EXIT=0")) << Shown(pane->Lines());
+    ExpectTerminalAsBefore(*pane);
+    std::filesystem::remove(folder_.path() / "stty.after");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the recorder's last bytes
+
+    const std::string written = folder_.Read("written.bin");
+    ASSERT_GT(written.size(), 1000u);
+    size_t c1 = 0;
+    size_t eight_bit = 0;
+    for (const char c : written) {
+      const uint8_t byte = static_cast<uint8_t>(c);
+      if (byte >= 0x80) ++eight_bit;
+      if (byte >= 0x80 && byte <= 0x9F) ++c1;
+    }
+    std::cout << locale << ": " << written.size() << " bytes written, " << eight_bit
+              << " of them from 80h on, " << c1 << " from 80h to 9Fh\n";
+    if (locale == "C") {
+      EXPECT_EQ(c1, 0u);
+      EXPECT_EQ(eight_bit, 0u);
+    } else {
+      EXPECT_GT(c1, 0u);  // the mosaic's blocks and the face, in UTF-8
+    }
+  }
 }
 
 }  // namespace

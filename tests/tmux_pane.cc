@@ -1,5 +1,6 @@
 #include "tests/tmux_pane.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <array>
@@ -120,6 +121,30 @@ void TmuxPane::Keys(const std::vector<std::string>& keys) const {
 
 void TmuxPane::Type(const std::string& text) const {
   Tmux("send-keys -t 0 -l " + Quoted(text));
+}
+
+void TmuxPane::Paste(const std::string& text, bool bracketed) const {
+  char name[] = "/tmp/kelto-paste-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) throw std::runtime_error("cannot make a file for the paste");
+  size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t now = write(fd, text.data() + written, text.size() - written);
+    if (now <= 0) break;
+    written += static_cast<size_t>(now);
+  }
+  close(fd);
+  Tmux("load-buffer -b kelto " + Quoted(name));
+  unlink(name);
+  Tmux(std::string("paste-buffer -d -b kelto -t 0") + (bracketed ? " -p" : ""));
+}
+
+void TmuxPane::Record(const std::filesystem::path& file) const {
+  Tmux("pipe-pane -O -t 0 " + Quoted("cat > " + Quoted(file.string())));
+}
+
+void TmuxPane::Kill() const {
+  Tmux("kill-pane -t 0");
 }
 
 void TmuxPane::Resize(int columns, int rows) const {

@@ -31,6 +31,13 @@ class TmuxPane {
   // Key names as tmux knows them (Enter, Home, C-c, BSpace) or, with Literal, text.
   void Keys(const std::vector<std::string>& keys) const;
   void Type(const std::string& text) const;
+  // Pastes `text` as tmux pastes its buffers: between the brackets of a paste where the
+  // program asked for them and `bracketed` is set, else as if typed.
+  void Paste(const std::string& text, bool bracketed) const;
+  // Records every byte the program writes to the pane into `file`, from now on.
+  void Record(const std::filesystem::path& file) const;
+  // Closes the pane, as closing a terminal window does: the terminal hangs up.
+  void Kill() const;
   // Gives the pane another size, as a user resizes a terminal.
   void Resize(int columns, int rows) const;
 

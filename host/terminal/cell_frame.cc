@@ -28,24 +28,6 @@ void AppendColour(bool ink, uint32_t colour, std::string& out) {
 
 }  // namespace
 
-void AppendUtf8(char32_t point, std::string& out) {
-  if (point < 0x80) {
-    out += static_cast<char>(point);
-  } else if (point < 0x800) {
-    out += static_cast<char>(0xC0 | (point >> 6));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  } else if (point < 0x10000) {
-    out += static_cast<char>(0xE0 | (point >> 12));
-    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (point >> 18));
-    out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  }
-}
-
 void FrameWriter::Cleared(int columns, int rows) {
   shown_ = CellFrame(columns, rows);
   cursor_column_ = 0;
@@ -131,7 +113,11 @@ void FrameWriter::Put(const Cell& wanted, std::string& out) {
       glyph = kUpperHalf;
     }
   }
-  AppendUtf8(glyph, out);
+  if (codeset_ != nullptr) {
+    codeset_->Append(glyph, out);
+  } else {
+    AppendUtf8(glyph, out);
+  }
 }
 
 void FrameWriter::Write(const CellFrame& wanted, std::string& out) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/terminal_codeset.h"
+
 namespace kelto {
 
 // A colour as 0xRRGGBB, or the terminal's own default.
@@ -61,6 +63,8 @@ class CellFrame {
 // Keeps a copy of what the terminal shows and writes the difference to a wanted frame.
 class FrameWriter {
  public:
+  // The terminal's codeset, for the glyphs; UTF-8 until told. It must outlive the writer.
+  void SetCodeset(const TerminalCodeset* codeset) { codeset_ = codeset; }
   // The terminal was cleared (ESC [ 0 m ESC [ H ESC [ 2 J) to this size: blank cells in the
   // default colours, the cursor at the top left.
   void Cleared(int columns, int rows);
@@ -79,6 +83,7 @@ class FrameWriter {
   void SetColours(uint32_t ink, uint32_t paper, std::string& out);
   void Put(const Cell& wanted, std::string& out);
 
+  const TerminalCodeset* codeset_ = nullptr;
   CellFrame shown_;
   int cursor_column_ = 0;
   int cursor_row_ = 0;
@@ -86,8 +91,5 @@ class FrameWriter {
   uint32_t ink_ = kDefaultColour;
   uint32_t paper_ = kDefaultColour;
 };
-
-// The UTF-8 bytes of a code point.
-void AppendUtf8(char32_t point, std::string& out);
 
 }  // namespace kelto

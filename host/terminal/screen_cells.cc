@@ -189,6 +189,19 @@ MosaicCells::MosaicCells() : chafa_(std::make_unique<Chafa>()) {
 
 MosaicCells::~MosaicCells() = default;
 
+void MosaicCells::SetCodeset(const TerminalCodeset& codeset) {
+  if (codeset.utf8()) return;
+  if (chafa_->symbols != nullptr) chafa_symbol_map_unref(chafa_->symbols);
+  chafa_->symbols = chafa_symbol_map_new();
+  chafa_symbol_map_add_by_tags(chafa_->symbols, CHAFA_SYMBOL_TAG_SPACE);
+  for (char32_t glyph = 0x2580; glyph <= 0x259F; ++glyph) {
+    if (codeset.Has(glyph)) chafa_symbol_map_add_by_range(chafa_->symbols, glyph, glyph);
+  }
+  // The canvas is made anew with the new symbols.
+  if (chafa_->canvas != nullptr) chafa_canvas_unref(chafa_->canvas);
+  chafa_->canvas = nullptr;
+}
+
 void MosaicCells::Draw(const DisplayState& screen, CellFrame& frame) {
   const PictureCells cells = FitPicture(frame.columns(), frame.rows(), 1, 2);
   if (chafa_->canvas == nullptr || cells.columns != chafa_->columns || cells.rows != chafa_->rows) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "host/terminal/cell_frame.h"
+#include "host/terminal_codeset.h"
 #include "services/display/display_state.h"
 #include "services/display/screen_image.h"
 
@@ -55,6 +56,9 @@ class MosaicCells {
   ~MosaicCells();
   MosaicCells(const MosaicCells&) = delete;
   MosaicCells& operator=(const MosaicCells&) = delete;
+  // The symbols are those of the terminal's codeset: in one without block elements, the
+  // mosaic is of blanks in colour.
+  void SetCodeset(const TerminalCodeset& codeset);
   void Draw(const DisplayState& screen, CellFrame& frame);
 
  private:

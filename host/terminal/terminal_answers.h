@@ -10,10 +10,12 @@
 
 namespace kelto {
 
-// The queries, device attributes last: every terminal answers that one, so its answer ends
-// the wait for the others.
+// The kitty graphics query, an APC string. Not asked inside tmux or GNU screen, which take
+// such a string for the title of their window and cannot show the pictures anyway.
+inline constexpr char kKittyGraphicsQuery[] = "\x1B_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1B\\";
+// The other queries, device attributes last: every terminal answers that one, so its answer
+// ends the wait for the others.
 inline constexpr char kTerminalQueries[] =
-    "\x1B_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1B\\"
     "\x1B[?u"
     "\x1B[14t"
     "\x1B[16t"

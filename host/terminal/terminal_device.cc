@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -46,19 +47,26 @@ void WriteAll(int fd, const char* bytes, size_t length) noexcept {
   }
 }
 
-// The terminal set back, then the signal's own action: the process dies as it would have.
-void OnCrash(int signal) {
+// The terminal set back, then what the signal did before: the default action (the process
+// dies as it would have, with its status) or a sanitizer's handler, whose report then comes.
+// The handler runs on the thread's own signal stack (SignalStack), also after a stack overflow.
+void OnCrash(int signal, siginfo_t* info, void*) {
   TerminalDevice::EmergencyRestore();
-  // The handler was reset to the default on entry and the signal is not blocked inside it.
-  raise(signal);
+  for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
+    if (kCrashSignals[i] == signal) sigaction(signal, &previous_actions[i], nullptr);
+  }
+  // A fault of the program comes again as the handler returns, now to the previous action,
+  // with its own address and state. A signal that was sent is sent again; blocked in here, it
+  // arrives as the handler returns.
+  if (info == nullptr || info->si_code <= 0) raise(signal);
 }
 
 void InstallCrashHandlers() {
   for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
     struct sigaction action = {};
-    action.sa_handler = OnCrash;
+    action.sa_sigaction = OnCrash;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigaction(kCrashSignals[i], &action, &previous_actions[i]);
   }
 }
@@ -145,19 +153,23 @@ void TerminalDevice::Write(std::string_view bytes) const {
   WriteAll(fd_, bytes.data(), bytes.size());
 }
 
-std::string TerminalDevice::ReadAvailable() const {
-  std::string bytes;
+bool TerminalDevice::Read(std::string& bytes, size_t limit) const {
   char buffer[4096];
-  for (;;) {
-    const ssize_t got = read(fd_, buffer, sizeof(buffer));
+  size_t read_so_far = 0;
+  while (read_so_far < limit) {
+    const size_t wanted = std::min(sizeof(buffer), limit - read_so_far);
+    const ssize_t got = read(fd_, buffer, wanted);
     if (got > 0) {
       bytes.append(buffer, static_cast<size_t>(got));
-      if (static_cast<size_t>(got) < sizeof(buffer)) return bytes;
+      read_so_far += static_cast<size_t>(got);
+      if (static_cast<size_t>(got) < wanted) return true;
       continue;
     }
-    if (got < 0 && errno == EINTR) continue;
-    return bytes;
+    if (got == 0) return false;  // hung up
+    if (errno == EINTR) continue;
+    return errno == EAGAIN || errno == EWOULDBLOCK;
   }
+  return true;
 }
 
 bool TerminalDevice::WaitForInput(std::chrono::milliseconds limit) const {

@@ -39,8 +39,9 @@ class TerminalDevice {
   int descriptor() const { return fd_; }
   // Writes everything, waiting while the terminal does not take it.
   void Write(std::string_view bytes) const;
-  // What has arrived, without waiting; empty when nothing has.
-  std::string ReadAvailable() const;
+  // Appends what has arrived, at most `limit` bytes, without waiting. False when the terminal
+  // is gone: hung up (the end of its input) or failing (an input error).
+  bool Read(std::string& bytes, size_t limit) const;
   // Waits up to `limit` for bytes; false when none came.
   bool WaitForInput(std::chrono::milliseconds limit) const;
 

@@ -1,6 +1,6 @@
 #include "host/terminal/terminal_keys.h"
 
-#include <array>
+#include <algorithm>
 #include <optional>
 
 #include "host/pc_key.h"
@@ -9,7 +9,7 @@
 namespace kelto {
 namespace {
 
-constexpr char kEsc = 0x1B;
+constexpr uint8_t kEsc = 0x1B;
 
 struct Modifiers {
   bool shift = false;
@@ -66,39 +66,90 @@ constexpr std::array<PcKey, 10> kKeypadDigits = {
     pc_key::kKeypad0, pc_key::kKeypad1, pc_key::kKeypad2, pc_key::kKeypad3, pc_key::kKeypad4,
     pc_key::kKeypad5, pc_key::kKeypad6, pc_key::kKeypad7, pc_key::kKeypad8, pc_key::kKeypad9};
 
-class Output {
- public:
-  explicit Output(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+// The PC's character codes 1 to FEh by their code points, for the characters typed beyond
+// ASCII: sorted, so that each is found in a few steps.
+struct CodeOfPoint {
+  char32_t point;
+  uint8_t code;
+};
+constexpr std::array<CodeOfPoint, 254> kCodesByPoint = [] {
+  std::array<CodeOfPoint, 254> codes{};
+  for (size_t code = 1; code < 0xFF; ++code) {
+    codes[code - 1] = {kCodePage437[code], static_cast<uint8_t>(code)};
+  }
+  std::sort(codes.begin(), codes.end(), [](const CodeOfPoint& a, const CodeOfPoint& b) {
+    return a.point < b.point || (a.point == b.point && a.code < b.code);
+  });
+  return codes;
+}();
 
-  void Add(const std::vector<uint8_t>& more) {
-    bytes_.insert(bytes_.end(), more.begin(), more.end());
+std::optional<uint8_t> PcCodeOf(char32_t point) {
+  const auto found = std::lower_bound(
+      kCodesByPoint.begin(), kCodesByPoint.end(), point,
+      [](const CodeOfPoint& entry, char32_t wanted) { return entry.point < wanted; });
+  if (found == kCodesByPoint.end() || found->point != point) return std::nullopt;
+  return found->code;
+}
+
+}  // namespace
+
+// Builds one stroke at a time in a buffer of its own and hands each one on whole.
+class TerminalKeyDecoder::Output {
+ public:
+  explicit Output(Keystrokes& keys) : keys_(keys) {}
+
+  // The stroke built so far goes to the keys; a key that types nothing gives none.
+  void Finish() {
+    if (length_ > 0) keys_.Stroke(std::span<const uint8_t>(bytes_.data(), length_));
+    length_ = 0;
   }
 
-  // The shift keys down, `inner`, the shift keys up again.
-  void Holding(Modifiers modifiers, const std::vector<uint8_t>& inner) {
-    if (modifiers.shift) Add(MakeBytes(pc_key::kLeftShift));
-    if (modifiers.ctrl) Add(MakeBytes(pc_key::kLeftCtrl));
-    if (modifiers.alt) Add(MakeBytes(pc_key::kLeftAlt));
-    Add(inner);
-    if (modifiers.alt) Add(BreakBytes(pc_key::kLeftAlt));
-    if (modifiers.ctrl) Add(BreakBytes(pc_key::kLeftCtrl));
-    if (modifiers.shift) Add(BreakBytes(pc_key::kLeftShift));
+  void Add(uint8_t byte) {
+    if (length_ < bytes_.size()) bytes_[length_++] = byte;
+  }
+  void Make(PcKey key) {
+    if (key.extended) Add(scan::kExtendedPrefix);
+    Add(key.code);
+  }
+  void Release(PcKey key) {
+    if (key.extended) Add(scan::kExtendedPrefix);
+    Add(static_cast<uint8_t>(key.code | scan::kRelease));
+  }
+  void PressShifts(Modifiers modifiers) {
+    if (modifiers.shift) Make(pc_key::kLeftShift);
+    if (modifiers.ctrl) Make(pc_key::kLeftCtrl);
+    if (modifiers.alt) Make(pc_key::kLeftAlt);
+  }
+  void ReleaseShifts(Modifiers modifiers) {
+    if (modifiers.alt) Release(pc_key::kLeftAlt);
+    if (modifiers.ctrl) Release(pc_key::kLeftCtrl);
+    if (modifiers.shift) Release(pc_key::kLeftShift);
+  }
+  void AddAll(const std::vector<uint8_t>& bytes) {
+    for (const uint8_t byte : bytes) Add(byte);
+  }
+  // The shift keys down, `bytes`, the shift keys up again.
+  void Holding(Modifiers modifiers, const std::vector<uint8_t>& bytes) {
+    PressShifts(modifiers);
+    AddAll(bytes);
+    ReleaseShifts(modifiers);
   }
 
   void Key(PcKey key, Modifiers modifiers, Action action = Action::kStrike) {
     switch (action) {
-      case Action::kStrike: {
-        std::vector<uint8_t> stroke = MakeBytes(key);
-        const std::vector<uint8_t> release = BreakBytes(key);
-        stroke.insert(stroke.end(), release.begin(), release.end());
-        Holding(modifiers, stroke);
+      case Action::kStrike:
+        PressShifts(modifiers);
+        Make(key);
+        Release(key);
+        ReleaseShifts(modifiers);
         return;
-      }
       case Action::kPress:
-        Holding(modifiers, MakeBytes(key));
+        PressShifts(modifiers);
+        Make(key);
+        ReleaseShifts(modifiers);
         return;
       case Action::kRelease:
-        Add(BreakBytes(key));
+        Release(key);
         return;
     }
   }
@@ -116,7 +167,7 @@ class Output {
         return Key(pc_key::kTab, modifiers, action);
       case 0x0D:
         return Key(pc_key::kEnter, modifiers, action);
-      case 0x1B:
+      case kEsc:
         return Key(pc_key::kEscape, modifiers, action);
       case 0x1C:
         modifiers.ctrl = true;
@@ -148,48 +199,30 @@ class Output {
   // any character, Alt held while its code is typed on the keypad.
   void Character(char32_t point) {
     if (point < 0x80) return Ascii(static_cast<uint8_t>(point), {});
-    for (int code = 1; code < 0xFF; ++code) {
-      if (kCodePage437[static_cast<size_t>(code)] != point) continue;
-      std::vector<uint8_t> digits;
-      const std::string number = std::to_string(code);
-      for (const char digit : number) {
-        const PcKey key = kKeypadDigits[static_cast<size_t>(digit - '0')];
-        const std::vector<uint8_t> make = MakeBytes(key);
-        const std::vector<uint8_t> release = BreakBytes(key);
-        digits.insert(digits.end(), make.begin(), make.end());
-        digits.insert(digits.end(), release.begin(), release.end());
-      }
-      Holding({false, false, true}, digits);
-      return;
+    const std::optional<uint8_t> code = PcCodeOf(point);
+    if (!code) return;
+    Make(pc_key::kLeftAlt);
+    bool leading = true;
+    for (int divisor = 100; divisor > 0; divisor /= 10) {
+      const int digit = (*code / divisor) % 10;
+      if (leading && digit == 0 && divisor > 1) continue;
+      leading = false;
+      Make(kKeypadDigits[static_cast<size_t>(digit)]);
+      Release(kKeypadDigits[static_cast<size_t>(digit)]);
     }
+    Release(pc_key::kLeftAlt);
   }
 
  private:
-  std::vector<uint8_t>& bytes_;
+  Keystrokes& keys_;
+  // The longest stroke: three shift keys down and up around PrtSc's four bytes each way.
+  std::array<uint8_t, 32> bytes_{};
+  size_t length_ = 0;
 };
 
-// The parameters of a control sequence: fields parted by ';', each of numbers parted by ':'.
-using Fields = std::vector<std::vector<int>>;
+namespace {
 
-Fields ParseFields(std::string_view text) {
-  Fields fields(1, std::vector<int>(1, 0));
-  for (const char c : text) {
-    if (c == ';') {
-      fields.push_back({0});
-    } else if (c == ':') {
-      fields.back().push_back(0);
-    } else if (c >= '0' && c <= '9') {
-      int& number = fields.back().back();
-      if (number < 1'000'000) number = number * 10 + (c - '0');
-    }
-  }
-  return fields;
-}
-
-int FieldAt(const Fields& fields, size_t field, size_t part = 0) {
-  if (field >= fields.size() || part >= fields[field].size()) return 0;
-  return fields[field][part];
-}
+using Output = TerminalKeyDecoder::Output;
 
 // The keys of the final letter of CSI 1;m X and SS3 X.
 std::optional<PcKey> KeyOfLetter(char final) {
@@ -328,10 +361,10 @@ void KittyKey(int code, Modifiers modifiers, Action action, Output& out) {
     case kPrintScreen:
       if (pressed) {
         const bool shift_or_ctrl = modifiers.shift || modifiers.ctrl;
-        std::vector<uint8_t> stroke = PrintScreenMakeBytes(shift_or_ctrl, modifiers.alt);
-        const std::vector<uint8_t> release = PrintScreenBreakBytes(shift_or_ctrl, modifiers.alt);
-        stroke.insert(stroke.end(), release.begin(), release.end());
-        out.Holding(modifiers, stroke);
+        out.PressShifts(modifiers);
+        out.AddAll(PrintScreenMakeBytes(shift_or_ctrl, modifiers.alt));
+        out.AddAll(PrintScreenBreakBytes(shift_or_ctrl, modifiers.alt));
+        out.ReleaseShifts(modifiers);
       }
       return;
     default:
@@ -339,180 +372,323 @@ void KittyKey(int code, Modifiers modifiers, Action action, Output& out) {
   }
 }
 
-// A whole control sequence ESC [ parameters final.
-void ControlSequence(std::string_view parameters, char final, bool alt, Output& out) {
-  // Answers to queries (CSI ? ... c, CSI ? ... u) and other private forms are no keys.
-  if (!parameters.empty() && parameters[0] >= 0x3C && parameters[0] <= 0x3F) return;
-  const Fields fields = ParseFields(parameters);
-  Modifiers modifiers = ModifiersOfParameter(FieldAt(fields, 1));
-  modifiers.alt = modifiers.alt || alt;
-  const Action action = ActionOfEvent(FieldAt(fields, 1, 1));
-  if (const std::optional<PcKey> key = KeyOfLetter(final)) return out.Key(*key, modifiers, action);
-  switch (final) {
-    case 'Z':  // Shift+Tab
-      modifiers.shift = true;
-      return out.Key(pc_key::kTab, modifiers, action);
-    case 'a':  // rxvt's Shift with an arrow
-    case 'b':
-    case 'c':
-    case 'd':
-      modifiers.shift = true;
-      return out.Key(*KeyOfLetter(static_cast<char>(final - 'a' + 'A')), modifiers, action);
-    case 'u':
-      return KittyKey(FieldAt(fields, 0), modifiers, action, out);
-    case '~':
-    case '^':  // rxvt: with Ctrl
-    case '$':  // rxvt: with Shift
-    case '@':  // rxvt: with Ctrl and Shift
-    {
-      const int number = FieldAt(fields, 0);
-      if (number == 27 && final == '~') {
-        // xterm's modifyOtherKeys: CSI 27 ; m ; character ~
-        return out.Ascii(static_cast<uint8_t>(FieldAt(fields, 2) & 0x7F), modifiers, action);
-      }
-      if (final == '^' || final == '@') modifiers.ctrl = true;
-      if (final == '$' || final == '@') modifiers.shift = true;
-      if (const std::optional<PcKey> key = KeyOfNumber(number)) {
-        return out.Key(*key, modifiers, action);
-      }
-      return;
-    }
-    default:
-      return;
+}  // namespace
+
+void TerminalKeyDecoder::Feed(std::string_view bytes, Keystrokes& keys) {
+  Output out(keys);
+  for (const char c : bytes) {
+    const uint8_t byte = static_cast<uint8_t>(c);
+    // A byte that ended a sequence it cannot belong to is looked at again, in the ground
+    // state, where every byte is taken.
+    if (!Look(byte, out)) Look(byte, out);
   }
 }
 
-// SS3 forms: ESC O X, with an old xterm's modifier as ESC O m X; rxvt's Ctrl arrows are a to d.
-void SingleShift(std::string_view parameters, char final, bool alt, Output& out) {
-  Modifiers modifiers = ModifiersOfParameter(FieldAt(ParseFields(parameters), 0));
-  modifiers.alt = modifiers.alt || alt;
-  if (final >= 'a' && final <= 'd') {
-    modifiers.ctrl = true;
-    final = static_cast<char>(final - 'a' + 'A');
-  }
-  if (final == 'M') return out.Key(pc_key::kKeypadEnter, modifiers);
-  if (const std::optional<PcKey> key = KeyOfLetter(final)) out.Key(*key, modifiers);
+bool TerminalKeyDecoder::Look(uint8_t byte, Output& out) {
+  ++examined_;
+  const bool was_ground = state_ == State::kGround;
+  const bool taken = Take(byte, out);
+  if (was_ground && state_ != State::kGround) sequence_start_ = examined_;
+  return taken;
 }
 
-bool IsFinal(char c) {
-  return c >= 0x40 && c <= 0x7E;
+void TerminalKeyDecoder::Flush(Keystrokes& keys) {
+  Output out(keys);
+  Settle(out);
 }
 
-// The length of a UTF-8 sequence from its first byte, 0 for a byte that starts none.
-int Utf8Length(uint8_t first) {
-  if (first >= 0xC2 && first <= 0xDF) return 2;
-  if (first >= 0xE0 && first <= 0xEF) return 3;
-  if (first >= 0xF0 && first <= 0xF4) return 4;
-  return 0;
-}
+namespace {
 
-// Decodes one key from the start of `bytes`: the number of bytes it took, or 0 when more must
-// come first (never when `complete`).
-size_t DecodeOne(std::string_view bytes, bool complete, bool alt, Output& out) {
-  const uint8_t first = static_cast<uint8_t>(bytes[0]);
-  if (first == kEsc) {
-    if (bytes.size() == 1) {
-      if (!complete) return 0;
-      out.Key(pc_key::kEscape, {false, false, alt});
-      return 1;
-    }
-    const char second = bytes[1];
-    if (second == kEsc && !alt) {
-      // Alt sent as Esc before a key that is a sequence itself.
-      const size_t taken = DecodeOne(bytes.substr(1), complete, true, out);
-      return taken == 0 ? 0 : taken + 1;
-    }
-    if (second == '_' && bytes.size() > 2 && bytes[2] == 'G') {
-      // A late answer of the kitty graphics protocol: no key.
-      const size_t end = bytes.find("\x1B\\", 3);
-      if (end != std::string_view::npos) return end + 2;
-      return complete ? bytes.size() : 0;
-    }
-    if (second == 'P' && bytes.size() > 4 && (bytes[2] == '0' || bytes[2] == '1') &&
-        bytes.substr(3, 2) == "$r") {
-      // A late answer to a request for a setting (DECRQSS): no key.
-      const size_t end = bytes.find("\x1B\\", 5);
-      if (end != std::string_view::npos) return end + 2;
-      return complete ? bytes.size() : 0;
-    }
-    if (second == '[' || second == 'O') {
-      size_t at = 2;
-      // The Linux console's F1 to F5: ESC [ [ A to E.
-      if (second == '[' && at < bytes.size() && bytes[at] == '[') {
-        if (at + 1 >= bytes.size()) return complete ? bytes.size() : 0;
-        const char letter = bytes[at + 1];
-        if (letter >= 'A' && letter <= 'E') {
-          out.Key(PcKey{static_cast<uint8_t>(pc_key::kF1.code + (letter - 'A'))},
-                  {false, false, alt});
-        }
-        return at + 2;
-      }
-      while (at < bytes.size()) {
-        const char c = bytes[at];
-        // rxvt ends Shift with a key's number by '$', which is otherwise an intermediate byte.
-        if (IsFinal(c) || (c == '$' && second == '[' && at > 2)) break;
-        if (c < 0x20 || c > 0x3F) return at;  // not a sequence: dropped up to there
-        ++at;
-      }
-      if (at == bytes.size()) {
-        if (!complete) return 0;
-        // ESC [ or ESC O alone was Alt with that key; a sequence cut short is dropped.
-        if (at == 2) out.Ascii(static_cast<uint8_t>(second), {false, false, true});
-        return at;
-      }
-      const std::string_view parameters = bytes.substr(2, at - 2);
-      if (second == '[') {
-        ControlSequence(parameters, bytes[at], alt, out);
-      } else {
-        SingleShift(parameters, bytes[at], alt, out);
-      }
-      return at + 1;
-    }
-    // Alt sent as Esc before a key.
-    const size_t taken = DecodeOne(bytes.substr(1), complete, true, out);
-    return taken == 0 ? 0 : taken + 1;
+class JoinedStrokes final : public Keystrokes {
+ public:
+  void Stroke(std::span<const uint8_t> scancodes) override {
+    bytes.insert(bytes.end(), scancodes.begin(), scancodes.end());
   }
-  if (first < 0x80) {
-    out.Ascii(first, {false, false, alt});
-    return 1;
-  }
-  const int length = Utf8Length(first);
-  if (length == 0) return 1;  // not UTF-8: dropped
-  if (bytes.size() < static_cast<size_t>(length)) return complete ? bytes.size() : 0;
-  char32_t point = first & (0xFF >> (length + 1));
-  for (int i = 1; i < length; ++i) {
-    const uint8_t next = static_cast<uint8_t>(bytes[static_cast<size_t>(i)]);
-    if ((next & 0xC0) != 0x80) return static_cast<size_t>(i);  // broken: dropped
-    point = (point << 6) | (next & 0x3F);
-  }
-  out.Character(point);
-  return static_cast<size_t>(length);
-}
+  std::vector<uint8_t> bytes;
+};
 
 }  // namespace
 
 std::vector<uint8_t> TerminalKeyDecoder::Feed(std::string_view bytes) {
-  pending_.append(bytes);
-  std::vector<uint8_t> scancodes;
-  Decode(false, scancodes);
-  return scancodes;
+  JoinedStrokes joined;
+  Feed(bytes, joined);
+  return std::move(joined.bytes);
 }
 
 std::vector<uint8_t> TerminalKeyDecoder::Flush() {
-  std::vector<uint8_t> scancodes;
-  Decode(true, scancodes);
-  return scancodes;
+  JoinedStrokes joined;
+  Flush(joined);
+  return std::move(joined.bytes);
 }
 
-void TerminalKeyDecoder::Decode(bool complete, std::vector<uint8_t>& scancodes) {
-  Output out(scancodes);
-  size_t at = 0;
-  while (at < pending_.size()) {
-    const size_t taken = DecodeOne(std::string_view(pending_).substr(at), complete, false, out);
-    if (taken == 0) break;
-    at += taken;
+bool TerminalKeyDecoder::Take(uint8_t byte, Output& out) {
+  switch (state_) {
+    case State::kGround:
+      return TakeGround(byte, out);
+    case State::kEscape:
+      return TakeEscape(byte, out);
+    case State::kControl:
+      return TakeControl(byte, out);
+    case State::kLinuxFunction: {
+      const bool alt = alt_;
+      Reset();
+      if (byte >= 'A' && byte <= 'E') {
+        out.Key(PcKey{static_cast<uint8_t>(pc_key::kF1.code + (byte - 'A'))}, {false, false, alt});
+        out.Finish();
+        return true;
+      }
+      // Any other final byte ends it as no key; anything else is no part of it.
+      return byte >= 0x40 && byte <= 0x7E;
+    }
+    case State::kString:
+      if (byte == kEsc) state_ = State::kStringEscape;
+      return true;
+    case State::kStringEscape:
+      if (byte == '\\') {
+        Reset();  // its ST: the whole string was an answer, no key
+        return true;
+      }
+      // A string cut short by another sequence: dropped, and the Esc begins that one.
+      state_ = State::kEscape;
+      alt_ = false;
+      return TakeEscape(byte, out);
+    case State::kCharacter:
+      return TakeCharacter(byte, out);
   }
-  pending_.erase(0, at);
+  return true;
+}
+
+bool TerminalKeyDecoder::TakeGround(uint8_t byte, Output& out) {
+  if (byte == kEsc) {
+    state_ = State::kEscape;
+    return true;
+  }
+  if (byte >= 0x80) {
+    StartCharacter(byte, out);
+    return true;
+  }
+  if (pasting_) {
+    // A paste is text: its line ends and tabs are typed, but no other control byte acts
+    // (an Esc would erase the answer, Ctrl+C end the program, a substitute break or pause).
+    if (byte >= 0x20 ? byte != 0x7F : (byte == '\t' || byte == '\r' || byte == '\n')) {
+      out.Ascii(byte, {});
+      out.Finish();
+    }
+    return true;
+  }
+  out.Ascii(byte, {false, false, alt_});
+  out.Finish();
+  alt_ = false;
+  return true;
+}
+
+bool TerminalKeyDecoder::TakeEscape(uint8_t byte, Output& out) {
+  if (byte == '[' || byte == 'O') {
+    state_ = State::kControl;
+    single_shift_ = byte == 'O';
+    parameters_ = Parameters{};
+    return true;
+  }
+  if (pasting_) {
+    // Only the paste's end is looked for; an Esc in the text is dropped.
+    Reset();
+    return false;
+  }
+  if (alt_) {
+    // Esc Esc and no sequence after it: Alt with the Esc key.
+    out.Key(pc_key::kEscape, {false, false, true});
+    out.Finish();
+    Reset();
+    return false;
+  }
+  if (byte == kEsc) {
+    alt_ = true;  // Alt sent as Esc before a key that may be a sequence itself
+    return true;
+  }
+  if (byte == '_' || byte == 'P') {
+    state_ = State::kString;
+    return true;
+  }
+  // Alt sent as Esc before a key.
+  state_ = State::kGround;
+  alt_ = true;
+  return false;
+}
+
+bool TerminalKeyDecoder::TakeControl(uint8_t byte, Output& out) {
+  Parameters& p = parameters_;
+  if (!single_shift_ && p.length == 0 && byte == '[') {
+    state_ = State::kLinuxFunction;
+    return true;
+  }
+  // rxvt ends Shift with a key's number by '$', which is otherwise an intermediate byte.
+  const bool rxvt_shift = byte == '$' && !single_shift_ && p.length > 0;
+  if ((byte >= 0x40 && byte <= 0x7E) || rxvt_shift) {
+    EndControl(static_cast<char>(byte), out);
+    return true;
+  }
+  if (byte >= 0x30 && byte <= 0x3F) {
+    if (byte >= 0x3C && p.length == 0) p.private_form = true;
+    if (byte >= '0' && byte <= '9') {
+      if (p.field < kFields && p.part < kParts) {
+        int& number = p.numbers[static_cast<size_t>(p.field)][static_cast<size_t>(p.part)];
+        if (number < 1'000'000) number = number * 10 + (byte - '0');
+      }
+    } else if (byte == ';') {
+      if (p.field < kFields) ++p.field;
+      p.part = 0;
+    } else if (byte == ':') {
+      if (p.part < kParts) ++p.part;
+    }
+  } else if (byte >= 0x20 && byte <= 0x2F) {
+    p.intermediate = true;
+  } else {
+    // Not a sequence: dropped up to here, and the byte begins anew.
+    Reset();
+    return false;
+  }
+  if (p.length < 1000) ++p.length;
+  return true;
+}
+
+void TerminalKeyDecoder::EndControl(char final, Output& out) {
+  const Parameters& p = parameters_;
+  const bool alt = alt_;
+  Reset();
+  if (single_shift_) {
+    if (pasting_ || p.intermediate) return;
+    // SS3 forms: ESC O X, with an old xterm's modifier as ESC O m X; rxvt's Ctrl arrows are a
+    // to d.
+    Modifiers modifiers = ModifiersOfParameter(p.At(0));
+    modifiers.alt = modifiers.alt || alt;
+    if (final >= 'a' && final <= 'd') {
+      modifiers.ctrl = true;
+      final = static_cast<char>(final - 'a' + 'A');
+    }
+    if (final == 'M') {
+      out.Key(pc_key::kKeypadEnter, modifiers);
+    } else if (const std::optional<PcKey> key = KeyOfLetter(final)) {
+      out.Key(*key, modifiers);
+    }
+    out.Finish();
+    return;
+  }
+  // The brackets of a paste: CSI 200 ~ before it, CSI 201 ~ after it.
+  const bool bracket = final == '~' && !p.private_form && !p.intermediate && p.field == 0;
+  if (pasting_) {
+    if (bracket && p.At(0) == 201) pasting_ = false;
+    return;
+  }
+  if (bracket && p.At(0) == 200) {
+    pasting_ = true;
+    return;
+  }
+  // Answers to queries (CSI ? ... c, CSI ? ... u) and other private forms are no keys.
+  if (p.private_form || p.intermediate) return;
+  Modifiers modifiers = ModifiersOfParameter(p.At(1));
+  modifiers.alt = modifiers.alt || alt;
+  const Action action = ActionOfEvent(p.At(1, 1));
+  if (const std::optional<PcKey> key = KeyOfLetter(final)) {
+    out.Key(*key, modifiers, action);
+  } else {
+    switch (final) {
+      case 'Z':  // Shift+Tab
+        modifiers.shift = true;
+        out.Key(pc_key::kTab, modifiers, action);
+        break;
+      case 'a':  // rxvt's Shift with an arrow
+      case 'b':
+      case 'c':
+      case 'd':
+        modifiers.shift = true;
+        out.Key(*KeyOfLetter(static_cast<char>(final - 'a' + 'A')), modifiers, action);
+        break;
+      case 'u':
+        KittyKey(p.At(0), modifiers, action, out);
+        break;
+      case '~':
+      case '^':  // rxvt: with Ctrl
+      case '$':  // rxvt: with Shift
+      case '@':  // rxvt: with Ctrl and Shift
+      {
+        const int number = p.At(0);
+        if (number == 27 && final == '~') {
+          // xterm's modifyOtherKeys: CSI 27 ; m ; character ~
+          out.Ascii(static_cast<uint8_t>(p.At(2) & 0x7F), modifiers, action);
+          break;
+        }
+        if (final == '^' || final == '@') modifiers.ctrl = true;
+        if (final == '$' || final == '@') modifiers.shift = true;
+        if (const std::optional<PcKey> key = KeyOfNumber(number)) out.Key(*key, modifiers, action);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  out.Finish();
+}
+
+void TerminalKeyDecoder::StartCharacter(uint8_t byte, Output& out) {
+  if (!characters_.utf8) {
+    const char32_t point = characters_.upper[byte - 0x80];
+    if (point >= 0x80) out.Character(point);
+    out.Finish();
+    alt_ = false;
+    return;
+  }
+  // The lead byte tells the length, and what the next byte may be for the character to be
+  // one at all (no overlong form, no surrogate, nothing beyond U+10FFFF).
+  next_low_ = 0x80;
+  next_high_ = 0xBF;
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    bytes_left_ = 1;
+    point_ = byte & 0x1F;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    bytes_left_ = 2;
+    point_ = byte & 0x0F;
+    if (byte == 0xE0) next_low_ = 0xA0;
+    if (byte == 0xED) next_high_ = 0x9F;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    bytes_left_ = 3;
+    point_ = byte & 0x07;
+    if (byte == 0xF0) next_low_ = 0x90;
+    if (byte == 0xF4) next_high_ = 0x8F;
+  } else {
+    alt_ = false;
+    return;  // starts no character: dropped
+  }
+  state_ = State::kCharacter;
+}
+
+bool TerminalKeyDecoder::TakeCharacter(uint8_t byte, Output& out) {
+  if (byte < next_low_ || byte > next_high_) {
+    // Broken: the lead byte is given up, and this byte begins anew.
+    Reset();
+    return false;
+  }
+  point_ = (point_ << 6) | (byte & 0x3F);
+  next_low_ = 0x80;
+  next_high_ = 0xBF;
+  if (--bytes_left_ > 0) return true;
+  Reset();
+  out.Character(point_);
+  out.Finish();
+  return true;
+}
+
+void TerminalKeyDecoder::Settle(Output& out) {
+  if (!pasting_) {
+    if (state_ == State::kEscape) {
+      // A lone Esc is the key; Esc Esc is Alt with it.
+      out.Key(pc_key::kEscape, {false, false, alt_});
+    } else if (state_ == State::kControl && parameters_.length == 0) {
+      // ESC [ or ESC O alone was Alt with that key.
+      out.Ascii(single_shift_ ? 'O' : '[', {false, false, true});
+    }
+    out.Finish();
+  }
+  Reset();
 }
 
 }  // namespace kelto

@@ -36,15 +36,38 @@ struct Case {
   Bytes scancodes;
 };
 
-void Check(const std::vector<Case>& cases) {
+// The input fed in reads cut at the given places, then the flush.
+Bytes Decode(TerminalKeyDecoder& decoder, std::string_view input, std::vector<size_t> cuts = {}) {
+  Bytes scancodes;
+  size_t from = 0;
+  cuts.push_back(input.size());
+  for (const size_t cut : cuts) {
+    const Bytes got = decoder.Feed(input.substr(from, cut - from));
+    scancodes.insert(scancodes.end(), got.begin(), got.end());
+    from = cut;
+  }
+  const Bytes flushed = decoder.Flush();
+  scancodes.insert(scancodes.end(), flushed.begin(), flushed.end());
+  return scancodes;
+}
+
+// Each case whole, cut in two at every place (of its first hundred), and a byte at a time: the
+// same keys.
+void Check(const std::vector<Case>& cases, const InputCharacters& characters = {}) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TerminalKeyDecoder decoder;
-    Bytes scancodes = decoder.Feed(c.input);
-    const Bytes flushed = decoder.Flush();
-    scancodes.insert(scancodes.end(), flushed.begin(), flushed.end());
-    EXPECT_EQ(scancodes, c.scancodes);
+    TerminalKeyDecoder decoder(characters);
+    EXPECT_EQ(Decode(decoder, c.input), c.scancodes);
     EXPECT_FALSE(decoder.pending());
+    std::vector<size_t> every_byte;
+    for (size_t cut = 1; cut < c.input.size(); ++cut) {
+      every_byte.push_back(cut);
+      if (cut > 100) continue;
+      TerminalKeyDecoder cut_once(characters);
+      ASSERT_EQ(Decode(cut_once, c.input, {cut}), c.scancodes) << "cut after " << cut;
+    }
+    TerminalKeyDecoder bytewise(characters);
+    EXPECT_EQ(Decode(bytewise, c.input, every_byte), c.scancodes);
   }
 }
 
@@ -210,7 +233,7 @@ TEST(TerminalKeyDecoder, AnswersAndUnknownSequencesAreNoKeys) {
        Tap(pc_key::kA)},
       {"cursor style answer", "\x1BP1$r2 q\x1B\\b", Tap(pc_key::kB)},
       {"refused setting answer", "\x1BP0$r\x1B\\", {}},
-      {"Alt with capital P", "\x1BPq", Join({Shift(Alt(Tap(pc_key::kP))), Tap(pc_key::kQ)})},
+      {"a string of the terminal's, cut short", "\x1BPq", {}},
       {"sixel limit answer", "\x1B[?2;0;1000;1000S", {}},
       {"text area answer", "\x1B[4;510;800t", {}},
       {"unknown final", "\x1B[5z", {}},
@@ -218,6 +241,113 @@ TEST(TerminalKeyDecoder, AnswersAndUnknownSequencesAreNoKeys) {
       {"cut short at the end", "\x1B[1;5", {}},
       {"broken by a control byte", "\x1B[1\x03", Ctrl(Tap(pc_key::kC))},
   });
+}
+
+Bytes Repeat(const Bytes& bytes, size_t times) {
+  Bytes all;
+  for (size_t i = 0; i < times; ++i) all.insert(all.end(), bytes.begin(), bytes.end());
+  return all;
+}
+
+// What went wrong with terminals' bytes before, one case each.
+TEST(TerminalKeyDecoder, FaultsOfThePast) {
+  const Bytes e_acute =
+      Alt(Join({Tap(pc_key::kKeypad1), Tap(pc_key::kKeypad3), Tap(pc_key::kKeypad0)}));
+  Check({
+      // A long run of Esc bytes: Alt with Esc for each two, in a time and memory that do not
+      // grow with the run.
+      {"a paste of Esc bytes", std::string(6, '\x1B') + "a",
+       Join({Repeat(Alt(Tap(pc_key::kEscape)), 3), Tap(pc_key::kA)})},
+      {"an odd run of them", std::string(5, '\x1B'),
+       Join({Repeat(Alt(Tap(pc_key::kEscape)), 2), Tap(pc_key::kEscape)})},
+      // A broken UTF-8 character gives up its lead byte alone.
+      {"a broken lead before Enter", "\xF4\r", Tap(pc_key::kEnter)},
+      {"a Latin-1 e acute read as UTF-8",
+       "\xE9"
+       "a",
+       Tap(pc_key::kA)},
+      {"a lead broken after a continuation byte",
+       "\xE2\x82"
+       "b",
+       Tap(pc_key::kB)},
+      {"an overlong form",
+       "\xE0\x80\x80"
+       "c",
+       Tap(pc_key::kC)},
+      {"a surrogate",
+       "\xED\xA0\x80"
+       "d",
+       Tap(pc_key::kD)},
+      {"a broken character, then a whole one", "\xC3\xC3\xA9", e_acute},
+      // The terminal's strings wait for their end, whatever their length, and are no keys.
+      {"ESC _ alone", "\x1B_", {}},
+      {"a kitty graphics answer",
+       "\x1B_Gi=31;OK\x1B\\"
+       "e",
+       Tap(pc_key::kE)},
+      {"a cursor style answer",
+       "\x1BP1$r2 q\x1B\\"
+       "f",
+       Tap(pc_key::kF)},
+      {"a string cut short by a key's sequence", "\x1B_Gi=31\x1B[A", Tap(pc_key::kUp)},
+      {"a long string",
+       "\x1BP" + std::string(5000, 'x') +
+           "\x1B\\"
+           "g",
+       Tap(pc_key::kG)},
+      {"a long unknown sequence", "\x1B[" + std::string(5000, '1') + "~h", Tap(pc_key::kH)},
+      {"a long sequence of fields", "\x1B[" + std::string(3000, ';') + "1A", Tap(pc_key::kUp)},
+  });
+  // In an 8-bit codeset, each byte its character.
+  InputCharacters latin1;
+  latin1.utf8 = false;
+  for (size_t i = 0; i < latin1.upper.size(); ++i) {
+    latin1.upper[i] = static_cast<char32_t>(0x80 + i);
+  }
+  Check({{"Latin-1 e acute",
+          "\xE9"
+          "a",
+          Join({e_acute, Tap(pc_key::kA)})},
+         {"a C1 control is no character",
+          "\x9B"
+          "a",
+          Tap(pc_key::kA)}},
+        latin1);
+}
+
+TEST(TerminalKeyDecoder, AnyInputCostsAFewLooksAByte) {
+  for (const std::string& input :
+       {std::string(100'000, '\x1B'), "\x1B[" + std::string(100'000, '1'),
+        "\x1B_" + std::string(100'000, 'G'), std::string(100'000, '\xF0'),
+        std::string(50'000, '\xE2') + std::string(50'000, '\x1B')}) {
+    TerminalKeyDecoder decoder;
+    (void)Decode(decoder, input, {1, 2, 3, input.size() / 2});
+    EXPECT_LE(decoder.bytes_examined(), 2 * input.size());
+    EXPECT_FALSE(decoder.pending());
+  }
+}
+
+TEST(TerminalKeyDecoder, ABracketedPasteIsText) {
+  Check({
+      {"text and line ends", "\x1B[200~ab\r\n\tc\x1B[201~",
+       Join({Tap(pc_key::kA), Tap(pc_key::kB), Tap(pc_key::kEnter), Ctrl(Tap(pc_key::kJ)),
+             Tap(pc_key::kTab), Tap(pc_key::kC)})},
+      // No control byte acts: not Esc, Ctrl+C, the substitutes, nor a sequence.
+      {"controls do nothing", "\x1B[200~\x1B\x03\x1E\x1F\x7F\x1B[A\x1BOPa\x1B[201~",
+       Tap(pc_key::kA)},
+      {"an Esc in the text", "\x1B[200~\x1Bx\x1B[201~", Tap(pc_key::kX)},
+      {"keys again after it", "\x1B[200~a\x1B[201~\x1B[A",
+       Join({Tap(pc_key::kA), Tap(pc_key::kUp)})},
+      {"characters beyond ASCII", "\x1B[200~\xC3\xA9\x1B[201~",
+       Alt(Join({Tap(pc_key::kKeypad1), Tap(pc_key::kKeypad3), Tap(pc_key::kKeypad0)}))},
+  });
+  // Nothing in a paste waits for the time-out: its end is sure to come.
+  TerminalKeyDecoder decoder;
+  EXPECT_EQ(decoder.Feed("\x1B[200~a"), Tap(pc_key::kA));
+  EXPECT_TRUE(decoder.pasting());
+  EXPECT_EQ(decoder.Feed("\x1B[20"), Bytes{});
+  EXPECT_EQ(decoder.Feed("1~b"), Tap(pc_key::kB));
+  EXPECT_FALSE(decoder.pasting());
 }
 
 TEST(TerminalKeyDecoder, SequencesSplitAcrossReadsWaitForTheirRest) {

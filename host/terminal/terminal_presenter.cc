@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include "host/terminal/kitty_picture.h"
 #include "host/terminal/sixel_picture.h"
@@ -28,6 +29,16 @@ constexpr char kPushKeyboardFlags[] = "\x1B[>1u";
 constexpr char kPopKeyboardFlags[] = "\x1B[<u";
 constexpr char kHideCursor[] = "\x1B[?25l";
 constexpr char kShowCursor[] = "\x1B[?25h";
+// A paste comes between CSI 200 ~ and CSI 201 ~, so that it is typed as text.
+constexpr char kBracketedPaste[] = "\x1B[?2004h";
+constexpr char kNoBracketedPaste[] = "\x1B[?2004l";
+
+// Inside tmux or GNU screen: they take an APC string for their window's title.
+bool InsideMultiplexer() {
+  const char* tmux = std::getenv("TMUX");
+  const char* screen = std::getenv("STY");
+  return (tmux != nullptr && *tmux != '\0') || (screen != nullptr && *screen != '\0');
+}
 
 // The cursor shape of the text screen as DECSCUSR: a blinking underline for the cursor of a
 // line or two at the bottom of the cell, a blinking block for a larger one (the line editor's
@@ -46,7 +57,7 @@ std::string CursorStyle(int style) {
 }  // namespace
 
 TerminalPresenter::TerminalPresenter(const PresenterSetup& setup)
-    : screen_(*setup.screen), link_(*setup.link) {}
+    : screen_(*setup.screen), link_(*setup.link), waiting_keys_(link_) {}
 
 TerminalPresenter::~TerminalPresenter() {
   Close();
@@ -64,6 +75,11 @@ void TerminalPresenter::Open() {
   }
   start_screen_.columns = size.columns >= 80 ? 80 : 40;
   start_screen_.rows = 25;
+  // What the locale's codeset can show, and how the characters typed come.
+  codeset_ = TerminalCodeset::OfLocale("");
+  writer_.SetCodeset(&codeset_);
+  mosaic_.SetCodeset(codeset_);
+  keys_ = TerminalKeyDecoder(codeset_.input());
 
   AskTerminal();
   if (answers_.kitty_graphics) {
@@ -73,6 +89,7 @@ void TerminalPresenter::Open() {
   }
   terminal_.SetRestoreBytes(SetBackBytes("", /*cursor_style_changed=*/true));
   std::string start = kAlternateScreen;
+  start += kBracketedPaste;
   // Kitty keeps the keyboard protocol's flags for each screen apart: pushed on this one.
   if (answers_.kitty_keyboard) start += kPushKeyboardFlags;
   terminal_.Write(start);
@@ -88,7 +105,9 @@ void TerminalPresenter::Open() {
 }
 
 void TerminalPresenter::AskTerminal() {
-  AskRound(kTerminalQueries, 1);
+  std::string queries = InsideMultiplexer() ? "" : kKittyGraphicsQuery;
+  queries += kTerminalQueries;
+  AskRound(queries.c_str(), 1);
   // Asked only where it means something: a terminal without sixels need not parse it.
   if (answers_.sixel && answers_.device_attributes == 1) AskRound(kSixelQueries, 2);
 }
@@ -99,11 +118,15 @@ void TerminalPresenter::AskRound(const char* queries, int answers_wanted) {
   while (answers_.device_attributes < answers_wanted) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    // Keys typed meanwhile are kept for the program, up to a limit; the rest waits in the
+    // terminal.
+    if (typed_.size() >= kTypedAtStartLimit) break;
     if (left.count() <= 0 || !terminal_.WaitForInput(left)) break;
-    const std::string more = terminal_.ReadAvailable();
-    if (more.empty()) break;
-    typed_ += more;
+    const size_t before = typed_.size();
+    const bool open = terminal_.Read(typed_, kTypedAtStartLimit - typed_.size());
+    if (typed_.size() == before) break;
     TakeAnswers(typed_, answers_);
+    if (!open) break;
   }
 }
 
@@ -120,35 +143,77 @@ void TerminalPresenter::Stop() {
   wake_.Ring();
 }
 
-void TerminalPresenter::Strike(const std::vector<uint8_t>& scancodes) {
-  for (const uint8_t byte : scancodes) link_.StrikeKey(byte);
+void TerminalPresenter::NoteSequence(Clock::time_point now) {
+  // A sequence is cut short a while after its first byte, not after its last: bytes that keep
+  // coming do not keep the keys typed after them waiting.
+  if (keys_.pending() && keys_.sequence_start() != sequence_start_) {
+    sequence_start_ = keys_.sequence_start();
+    escape_deadline_ = now + kEscapeWait;
+  }
+}
+
+bool TerminalPresenter::ReadKeys() {
+  std::string bytes;
+  const bool open = terminal_.Read(bytes, kReadLimit);
+  if (!bytes.empty()) {
+    keys_.Feed(bytes, waiting_keys_);
+    NoteSequence(Clock::now());
+  }
+  return open;
+}
+
+void TerminalPresenter::TerminalGone() {
+  // The terminal is gone: so is the PC's screen. The program ends as SIGHUP ends it, also
+  // where that signal does not come (a shell that ignores it, nohup).
+  input_closed_ = true;
+  link_.EndAtOnce(128 + SIGHUP);
 }
 
 void TerminalPresenter::Run() {
-  if (!typed_.empty()) Strike(keys_.Feed(typed_));
-  typed_.clear();
+  if (!typed_.empty()) {
+    keys_.Feed(typed_, waiting_keys_);
+    NoteSequence(Clock::now());
+  }
+  typed_ = std::string();
   bool resized = false;
-  Clock::time_point escape_deadline = Clock::now();
+  bool reading = true;
   for (;;) {
     const bool stopping = stopping_.load();
     const Clock::time_point now = Clock::now();
     if (TakeChange()) pacing_.Changed(now);
+    // The PC's speaker: the terminal's bell, at most once a frame (the beeps of a paste that
+    // passes the answer's limit are one sound).
     const uint32_t beeps = screen_.beeps.load(std::memory_order_relaxed);
-    if (beeps != beeps_) {
+    const bool bell_owed = beeps != beeps_;
+    if (bell_owed && now >= next_bell_) {
       beeps_ = beeps;
-      terminal_.Write("\a");  // the PC's speaker: the terminal's bell
+      next_bell_ = now + kFrameInterval;
+      terminal_.Write("\a");
     }
     if (stopping) {
       Present();
       return;
     }
     // After the change was taken: a wait that it finds began after what it shows was drawn.
-    const bool program_waits = screen_.program_waits.load(std::memory_order_acquire);
+    // While keys are held back for it, the program waits only for them, not for the user: it
+    // is shown as while it draws, once a frame.
+    const bool program_waits =
+        screen_.program_waits.load(std::memory_order_acquire) && waiting_keys_.empty();
     if (resized || pacing_.Due(now, program_waits)) {
       Present();
       pacing_.Shown();
       resized = false;
     }
+
+    // The keys held back go in as the PC takes them; while too many wait, the terminal is not
+    // read, and its own queue keeps what comes.
+    waiting_keys_.StrikeWaiting();
+    const bool was_reading = reading;
+    reading = !input_closed_ && !waiting_keys_.full();
+    // A sequence waits for its rest only while that can be read: the time-out begins again
+    // once reading does. In a paste nothing waits for it.
+    if (reading && !was_reading) escape_deadline_ = now + kEscapeWait;
+    const bool escape_waits = reading && keys_.pending() && !keys_.pasting();
 
     int timeout = -1;
     const auto wait_until = [&timeout, now](Clock::time_point moment) {
@@ -156,12 +221,15 @@ void TerminalPresenter::Run() {
       const int milliseconds = static_cast<int>(std::max<int64_t>(left, 0));
       timeout = timeout < 0 ? milliseconds : std::min(timeout, milliseconds);
     };
-    if (keys_.pending()) wait_until(escape_deadline);
+    if (escape_waits) wait_until(escape_deadline_);
     if (pacing_.pending()) wait_until(pacing_.due());
+    if (bell_owed) wait_until(next_bell_);
 
-    pollfd fds[3] = {{wake_.fd(), POLLIN, 0},
-                     {resize_fd_, POLLIN, 0},
-                     {input_closed_ ? -1 : terminal_.descriptor(), POLLIN, 0}};
+    // A terminal that is not read still tells of its end (POLLHUP, POLLERR).
+    pollfd fds[3] = {
+        {wake_.fd(), POLLIN, 0},
+        {resize_fd_, POLLIN, 0},
+        {input_closed_ ? -1 : terminal_.descriptor(), static_cast<short>(reading ? POLLIN : 0), 0}};
     const int ready = poll(fds, 3, timeout);
     if (ready < 0 && errno != EINTR) return;
     if ((fds[0].revents & POLLIN) != 0) wake_.Take();
@@ -171,19 +239,14 @@ void TerminalPresenter::Run() {
       }
       resized = true;
     }
-    if ((fds[2].revents & POLLIN) != 0) {
-      const std::string bytes = terminal_.ReadAvailable();
-      if (!bytes.empty()) {
-        Strike(keys_.Feed(bytes));
-        escape_deadline = Clock::now() + kEscapeWait;
-      }
+    if ((fds[2].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      TerminalGone();
+    } else if ((fds[2].revents & POLLIN) != 0 && !ReadKeys()) {
+      TerminalGone();
     }
-    if ((fds[2].revents & (POLLHUP | POLLERR)) != 0 && (fds[2].revents & POLLIN) == 0) {
-      // The terminal is gone: so is the PC's screen.
-      input_closed_ = true;
-      link_.EndAtOnce(128 + SIGHUP);
+    if (escape_waits && !input_closed_ && keys_.pending() && Clock::now() >= escape_deadline_) {
+      keys_.Flush(waiting_keys_);
     }
-    if (keys_.pending() && Clock::now() >= escape_deadline) Strike(keys_.Flush());
   }
 }
 
@@ -212,7 +275,8 @@ void TerminalPresenter::Present() {
   } else if (picture_protocol_) {
     picture = true;
     PresentPicture(size, wanted, body);
-  } else if (size.columns >= kHalfBlockColumns && size.rows >= kHalfBlockRows) {
+  } else if (size.columns >= kHalfBlockColumns && size.rows >= kHalfBlockRows &&
+             codeset_.Has(U'\u2580') && codeset_.Has(U'\u2584') && codeset_.Has(U'\u2588')) {
     HalfBlockCells(screen_, wanted);
   } else {
     mosaic_.Draw(screen_, wanted);
@@ -335,9 +399,10 @@ std::string TerminalPresenter::SetBackBytes(std::string_view text,
   std::string bytes;
   if (answers_.kitty_keyboard) bytes += kPopKeyboardFlags;
   if (picture_protocol_ == PictureProtocol::kKitty) bytes += KittyDelete(kKittyImageId);
+  bytes += kNoBracketedPaste;
   bytes += "\x1B[0m";
   bytes += kNormalScreen;
-  for (const char c : text) {
+  for (const char c : codeset_.FromUtf8(text)) {
     if (c == '\n') bytes += '\r';  // the terminal is still raw
     bytes += c;
   }

@@ -19,6 +19,8 @@
 #include "host/terminal/terminal_answers.h"
 #include "host/terminal/terminal_device.h"
 #include "host/terminal/terminal_keys.h"
+#include "host/terminal/waiting_keys.h"
+#include "host/terminal_codeset.h"
 #include "host/wake_bell.h"
 
 namespace kelto {
@@ -43,9 +45,12 @@ class TerminalPresenter final : public Presenter {
   static constexpr int kLeastColumns = 40;
   static constexpr int kLeastRows = 24;
   // The longest wait for each round of the terminal's answers at start, and for the rest of an
-  // escape sequence before an Esc counts as the Esc key alone.
+  // escape sequence (from its first byte) before an Esc counts as the Esc key alone.
   static constexpr std::chrono::milliseconds kAnswerWait{200};
   static constexpr std::chrono::milliseconds kEscapeWait{50};
+  // The most read from the terminal at a time, and kept while the answers are awaited at start.
+  static constexpr size_t kReadLimit = 4096;
+  static constexpr size_t kTypedAtStartLimit = 4096;
   // While the program keeps drawing, a picture at most at the display's refresh rate.
   static constexpr std::chrono::microseconds kFrameInterval{16'667};
   // The kitty image that shows mode 9: each picture takes the place of the last.
@@ -57,7 +62,12 @@ class TerminalPresenter final : public Presenter {
   void AskTerminal();
   void AskRound(const char* queries, int answers_wanted);
   bool TakeChange();
-  void Strike(const std::vector<uint8_t>& scancodes);
+  // Reads what the terminal has sent, as long as the keys held back leave room; false when the
+  // terminal is gone.
+  bool ReadKeys();
+  // After keys were fed: a sequence begun among them counts as cut short a while from now.
+  void NoteSequence(Clock::time_point now);
+  void TerminalGone();
   void Present();
   void PresentPicture(const TerminalSize& size, CellFrame& wanted, std::string& out);
   void PresentCursor(int first_row, std::string& out);
@@ -72,10 +82,16 @@ class TerminalPresenter final : public Presenter {
   TerminalDevice terminal_;
   DeviceScreen start_screen_;
   TerminalAnswers answers_;
+  TerminalCodeset codeset_;
   std::optional<PictureProtocol> picture_protocol_;
   MosaicCells mosaic_;
   TerminalKeyDecoder keys_;
+  WaitingKeys waiting_keys_;
   std::string typed_;  // keys that came with the answers at start
+  // When the sequence the decoder keeps began, by its count of bytes, and when it counts as
+  // cut short.
+  uint64_t sequence_start_ = 0;
+  Clock::time_point escape_deadline_;
   FrameWriter writer_;
   FramePacing pacing_{kFrameInterval};
   TerminalSize shown_size_;
@@ -85,6 +101,7 @@ class TerminalPresenter final : public Presenter {
   std::optional<bool> cursor_shown_;
   int cursor_style_ = -1;  // as last set, -1 before
   uint32_t beeps_ = 0;
+  Clock::time_point next_bell_;
   bool input_closed_ = false;
 
   WakeBell wake_;       // rung by Ring and Stop

@@ -30,6 +30,11 @@ void KeyBuffer::Clear() {
   count_ = 0;
 }
 
+size_t KeyBuffer::Size() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return count_;
+}
+
 bool KeyBuffer::Empty() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return count_ == 0;

@@ -25,6 +25,7 @@ class KeyBuffer {
   std::optional<Key> Peek() const;
   void Clear();
   bool Empty() const;
+  size_t Size() const;
 
  private:
   mutable std::mutex mutex_;

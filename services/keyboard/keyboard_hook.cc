@@ -80,13 +80,36 @@ void KeyboardHook::Swallow() {
 }
 
 void KeyboardDevice::Strike(uint8_t byte) {
-  std::lock_guard<std::mutex> one_interrupt_at_a_time(strike_mutex_);
+  {
+    std::lock_guard<std::mutex> one_interrupt_at_a_time(strike_mutex_);
+    Interrupt(byte);
+  }
+  state_.wakeup.Notify();
+}
+
+void KeyboardDevice::Interrupt(uint8_t byte) {
   if (state_.hook_installed.load(std::memory_order_acquire)) {
     hook_.Run(byte);
   } else {
     bios_.HandleByte(byte);
   }
-  state_.wakeup.Notify();
+}
+
+int KeyboardDevice::RoomNow() const {
+  if (state_.hook_installed.load(std::memory_order_seq_cst) &&
+      state_.hook_paused.load(std::memory_order_seq_cst)) {
+    // A key struck now would resume; the next one must wait until the program has resumed,
+    // or the paused hook would swallow it too.
+    return state_.pause_request.load(std::memory_order_seq_cst) == 0 ? 1 : 0;
+  }
+  return static_cast<int>(KeyBuffer::kCapacity - state_.buffer.Size());
+}
+
+int KeyboardDevice::Room() {
+  if (const int room = RoomNow(); room > 0) return room;
+  // Said before the second look, as RoomMade looks at it after the program's change.
+  state_.room_wanted.store(true, std::memory_order_seq_cst);
+  return RoomNow();  // room made meanwhile: at worst the bell rings once more than needed
 }
 
 void KeyboardDevice::RequestTermination(int signal) {

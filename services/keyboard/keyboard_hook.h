@@ -39,16 +39,33 @@ class KeyboardDevice {
       : state_(state), bios_(state.buffer), hook_(state, bios_, network_installed) {}
 
   void Strike(uint8_t byte);
+  // The bytes of one key, one interrupt each, with no other key's bytes between them.
   template <typename Bytes>
   void StrikeAll(const Bytes& bytes) {
-    for (const uint8_t byte : bytes) Strike(byte);
+    {
+      std::lock_guard<std::mutex> one_key_at_a_time(strike_mutex_);
+      for (const uint8_t byte : bytes) Interrupt(byte);
+    }
+    state_.wakeup.Notify();
   }
+
+  // For a host that holds keys back (device thread): how many keys can be struck now without
+  // one being lost: the buffer's free places, or while the hook stands paused and swallows
+  // every key, one (a key that resumes, after which the next waits until the program has
+  // resumed). Each key of the host stores at most one key in the buffer, and the program only
+  // takes keys from it meanwhile. When none can, the state's room_bell is rung once some can.
+  int Room();
 
   // The host asks the program to end at once (SIGTERM, SIGHUP): the program thread ends at
   // its next check or wait, wherever it is.
   void RequestTermination(int signal);
 
+  KeyboardState& state() { return state_; }
+
  private:
+  void Interrupt(uint8_t byte);
+  int RoomNow() const;
+
   KeyboardState& state_;
   BiosKeyboard bios_;
   KeyboardHook hook_;

@@ -24,6 +24,7 @@ void KeyboardServices::TakeRequests() {
   for (;;) {
     EndIfTerminating();
     bool broke = false;
+    bool paused_changed = false;
     std::unique_lock<std::mutex> no_interrupt(state_.hook_mutex);
     while (!broke && TakePending()) {
       EndIfTerminating();
@@ -31,13 +32,16 @@ void KeyboardServices::TakeRequests() {
         state_.printer_echo = !state_.printer_echo;
       } else if (state_.pause_request.load(std::memory_order_relaxed) != 0) {
         state_.paused = !state_.paused;
-        state_.hook_paused.store(state_.paused, std::memory_order_release);
-        state_.pause_request.store(0, std::memory_order_relaxed);
+        // Sequentially consistent, for a host that waits to strike keys (RoomMade).
+        state_.hook_paused.store(state_.paused, std::memory_order_seq_cst);
+        state_.pause_request.store(0, std::memory_order_seq_cst);
+        paused_changed = true;
       } else if (state_.break_request.exchange(0, std::memory_order_relaxed) != 0) {
         state_.break_flag = true;
         // Both copies: a hook left paused would swallow the exit prompt's key for good.
         state_.paused = false;
-        state_.hook_paused.store(false, std::memory_order_release);
+        state_.hook_paused.store(false, std::memory_order_seq_cst);
+        paused_changed = true;
         broke = true;
       } else {
         break;  // nothing found: pending stays 0
@@ -45,6 +49,9 @@ void KeyboardServices::TakeRequests() {
       state_.pending.store(1, std::memory_order_release);
     }
     no_interrupt.unlock();
+    // A host that holds keys back strikes again: a paused hook takes any key, and a resumed
+    // one passes them to the buffer.
+    if (paused_changed) state_.RoomMade(/*any_room=*/true);
     if (!state_.paused) return;
     streams_.FlushOutput();  // whoever reads the output sees all of it while the program waits
     state_.wakeup.WaitUntil([this] { return state_.pending.load(std::memory_order_acquire) != 0; });
@@ -75,6 +82,7 @@ CountedString KeyboardServices::ReadKey(Int16 count, Int16 file) {
 bool KeyboardServices::KeyCheck() {
   if (state_.waiting_key) return true;
   const std::optional<Key> key = TakeBiosKey(state_.buffer, functions_);
+  state_.RoomMade();  // also after keys the read passed over
   if (!key || !ClassifyKey(*key)) return false;
   state_.waiting_key = key;
   return true;
@@ -107,7 +115,9 @@ void KeyboardServices::WaitForAnyKey() {
       state_.waiting_key.reset();
       return;
     }
-    if (TakeBiosKey(state_.buffer, functions_)) return;
+    const bool taken = TakeBiosKey(state_.buffer, functions_).has_value();
+    state_.RoomMade();
+    if (taken) return;
     streams_.FlushOutput();
     state_.wakeup.WaitUntil([this] { return !state_.buffer.Empty() || Terminating(); });
   }
@@ -116,6 +126,8 @@ void KeyboardServices::WaitForAnyKey() {
 void KeyboardServices::FlushTypeAhead() {
   state_.waiting_key.reset();
   state_.buffer.Clear();
+  state_.type_ahead_flushes.fetch_add(1, std::memory_order_release);
+  state_.RoomMade(/*any_room=*/true);
 }
 
 }  // namespace kelto

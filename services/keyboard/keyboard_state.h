@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -38,6 +39,26 @@ struct KeyboardState {
   KeyBuffer buffer;
   // Rung by the device thread after it stored a key or set pending.
   Wakeup wakeup;
+
+  // A host whose keys come faster than the program takes them (a paste) holds them back while
+  // the buffer is full, and says so here before it sleeps; the program rings room_bell once it
+  // has made room (KeyboardDevice::Room tells the host's side).
+  std::atomic<bool> room_wanted{false};
+  std::function<void()> room_bell;  // set before the threads start; may be empty
+  // Counts the times the program emptied the type-ahead: the keys a host holds back at that
+  // moment were typed ahead too.
+  std::atomic<uint32_t> type_ahead_flushes{0};
+
+  // On the program thread after it took keys from the buffer, emptied it or changed the pause
+  // state (`any_room`): rings a host that waits, once the buffer is half empty, so that it
+  // strikes its keys eight at a time rather than one at a time. Either the host sees what was
+  // taken (under the buffer's lock) or the pause state (sequentially consistent, as the host's
+  // word that it waits), or this sees that it waits.
+  void RoomMade(bool any_room = false) {
+    if (!room_wanted.load(std::memory_order_seq_cst)) return;
+    if (!any_room && buffer.Size() > KeyBuffer::kCapacity / 2) return;
+    if (room_wanted.exchange(false, std::memory_order_seq_cst) && room_bell) room_bell();
+  }
 };
 
 }  // namespace kelto

@@ -96,9 +96,27 @@ void LineEditor::ShowCursor() {
 
 void LineEditor::PutTypedGroup() {
   if (typed_group_.empty()) return;
-  const std::string group = std::move(typed_group_);
+  std::string group = std::move(typed_group_);
   typed_group_.clear();
+  // The characters that the answer still has room for go in, as they would have one at a
+  // time: what the answer holds does not depend on how fast the keys came (a paste). The rest
+  // is refused with one beep.
+  const size_t room = Room(group.size());
+  if (room < group.size()) {
+    if (room > 0) PutIntoLine(group.substr(0, room));
+    console_.Beep();
+    return;
+  }
   PutIntoLine(group);
+}
+
+size_t LineEditor::Room(size_t wanted) const {
+  const size_t length = line_.size();
+  for (size_t n = wanted; n > 0; --n) {
+    const size_t grows = insert_mode_ ? n : (position_ + n > length ? position_ + n - length : 0);
+    if (length + grows <= kMaxLength) return n;
+  }
+  return 0;
 }
 
 void LineEditor::PutIntoLine(const std::string& characters) {

@@ -50,6 +50,8 @@ class LineEditor {
   };
 
   void PutTypedGroup();
+  // How many of `wanted` characters put in at the edit position the answer has room for.
+  size_t Room(size_t wanted) const;
   void PutIntoLine(const std::string& characters);
   void HandleEditingCode(uint8_t code);
   void Accept();

@@ -207,12 +207,18 @@ TEST(LineEditor, AnswerNeverPassesTheLimit) {
   });
 }
 
-TEST(LineEditor, TypedAheadCharactersAreRefusedAsAGroup) {
-  // 240 typed ahead go in as fifteen groups of 16; the next group of 16 would pass the limit
-  // and is dropped whole with one beep, the four after it fit.
+TEST(LineEditor, TypedAheadCharactersFillTheAnswerUpToItsLimit) {
+  // 240 typed ahead go in as fifteen groups of 16; of the next group of 16 the answer has room
+  // for fifteen, and the rest beeps once, as does the group after it: the same answer as typed
+  // slowly, whatever the speed (a paste).
   ExpectAnswers({{"typed ahead", Keys({std::string(240, 'x'), std::string(20, 'y'), kEnter}),
-                  std::string(240, 'x') + "yyyy", 1}},
+                  std::string(240, 'x') + std::string(15, 'y'), 2}},
                 /*typed_ahead=*/true);
+  // Inserted too.
+  ExpectAnswers(
+      {{"inserted ahead", Keys({std::string(250, 'x'), kHome, kIns, std::string(8, 'y'), kEnter}),
+        std::string(5, 'y') + std::string(250, 'x'), 1}},
+      /*typed_ahead=*/true);
   // Typed slowly, each key is put on its own: fifteen fit, five beep.
   ExpectAnswers({{"typed slowly", Keys({std::string(240, 'x'), std::string(20, 'y'), kEnter}),
                   std::string(240, 'x') + std::string(15, 'y'), 5}});
