@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Bytes written per page key and the time from the key to the page's last byte, in the
 # terminals of Debian 12 under a private X server (xterm with sixels at two sizes, kitty on
-# Mesa's software renderer, mlterm when installed) and in tmux (a mosaic at 80 x 24, half blocks
-# at 220 x 50). The program runs under script(1), which logs every byte it writes and every key
-# it reads with their times. A measurement, not a test: the figures belong to the machine.
+# Mesa's software renderer, mlterm and konsole when installed) and in tmux (a mosaic at
+# 80 x 24, half blocks at 220 x 50). The program runs under script(1), which logs every byte
+# it writes and every key it reads with their times. A measurement, not a test: the figures belong to the machine.
 #   bench/terminal_pages.sh [BUILD_DIR]     (default: build; KEEP_LOGS=1 keeps the logs)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -144,6 +144,10 @@ x_terminal "kitty 100x30 (software GL)" 1 env LIBGL_ALWAYS_SOFTWARE=1 kitty --co
   -o window_padding_width=0
 if command -v mlterm >/dev/null; then
   x_terminal "mlterm 100x30" 0.5 mlterm -g 100x30+0+0 -e
+fi
+if command -v konsole >/dev/null; then
+  x_terminal "konsole 100x30" 0.5 konsole --nofork --hide-menubar --hide-tabbar \
+    -p TerminalColumns=100 -p TerminalRows=30 -e
 fi
 tmux_pane "tmux 80x24 (mosaic)" 80 24
 tmux_pane "tmux 220x50 (half blocks)" 220 50
