@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -122,11 +123,8 @@ class RealTerminalTest : public ViewingFolderTest {
     if (!server_.started()) GTEST_SKIP() << "Xvfb cannot start here";
     // Page 1 of many patterns; byte 12 of every block its page's number.
     std::string bytes(kPages * 572, '\0');
-    uint32_t seed = 7;
-    for (size_t i = 0; i < 572; ++i) {
-      seed = seed * 1103515245 + 12345;
-      bytes[i] = static_cast<char>(seed >> 16);
-    }
+    std::mt19937 random(7);
+    for (size_t i = 0; i < 572; ++i) bytes[i] = static_cast<char>(random());
     for (int page = 1; page <= kPages; ++page) {
       bytes[static_cast<size_t>((page - 1) * 572 + 11)] = static_cast<char>(page);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -97,11 +98,10 @@ IndexedPicture Sample(int width, int height) {
   IndexedPicture picture;
   picture.width = width;
   picture.height = height;
-  uint32_t seed = 1;
+  std::mt19937 random(1);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      seed = seed * 1103515245 + 12345;
-      picture.pixels.push_back(static_cast<uint8_t>((seed >> 16) % 16));
+      picture.pixels.push_back(static_cast<uint8_t>(random() % 16));
     }
   }
   for (size_t i = 0; i < 16; ++i) {
