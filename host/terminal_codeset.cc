@@ -32,17 +32,13 @@ constexpr char kStandIns[257] =
 // clang-format on
 static_assert(sizeof(kStandIns) == 257);
 
-// The block elements, of which the mosaic and the half blocks are made.
-constexpr char32_t kFirstBlock = 0x2580;
-constexpr char32_t kLastBlock = 0x259F;
-
 bool IsUtf8Name(const char* name) {
   return strcasecmp(name, "UTF-8") == 0 || strcasecmp(name, "UTF8") == 0;
 }
 
 // The stand-in of a glyph that is not of the PC's character set.
 char StandInOf(char32_t glyph) {
-  if (glyph >= kFirstBlock && glyph <= kLastBlock) return '#';
+  if (glyph >= kFirstBlockElement && glyph <= kLastBlockElement) return '#';
   return '?';
 }
 
@@ -111,7 +107,7 @@ TerminalCodeset TerminalCodeset::OfLocale(const char* name) {
     if (!itself) bytes = std::string(1, kStandIns[code]);
     codeset.glyphs_.push_back({glyph, std::move(bytes), itself});
   }
-  for (char32_t glyph = kFirstBlock; glyph <= kLastBlock; ++glyph) {
+  for (char32_t glyph = kFirstBlockElement; glyph <= kLastBlockElement; ++glyph) {
     std::string bytes = encoded(glyph);
     const bool itself = !bytes.empty();
     if (!itself) bytes = std::string(1, StandInOf(glyph));
@@ -144,12 +140,17 @@ TerminalCodeset TerminalCodeset::OfLocale(const char* name) {
   return codeset;
 }
 
-bool TerminalCodeset::Has(char32_t glyph) const {
-  if (utf8_ || (glyph >= 0x20 && glyph < 0x7F)) return true;
+const TerminalCodeset::Glyph* TerminalCodeset::Find(char32_t glyph) const {
   const auto found =
       std::lower_bound(glyphs_.begin(), glyphs_.end(), glyph,
                        [](const Glyph& entry, char32_t wanted) { return entry.point < wanted; });
-  return found != glyphs_.end() && found->point == glyph && found->itself;
+  return found != glyphs_.end() && found->point == glyph ? &*found : nullptr;
+}
+
+bool TerminalCodeset::Has(char32_t glyph) const {
+  if (utf8_ || (glyph >= 0x20 && glyph < 0x7F)) return true;
+  const Glyph* found = Find(glyph);
+  return found != nullptr && found->itself;
 }
 
 void TerminalCodeset::Append(char32_t glyph, std::string& out) const {
@@ -158,10 +159,7 @@ void TerminalCodeset::Append(char32_t glyph, std::string& out) const {
     out += static_cast<char>(glyph);
     return;
   }
-  const auto found =
-      std::lower_bound(glyphs_.begin(), glyphs_.end(), glyph,
-                       [](const Glyph& entry, char32_t wanted) { return entry.point < wanted; });
-  if (found != glyphs_.end() && found->point == glyph) {
+  if (const Glyph* found = Find(glyph)) {
     out += found->bytes;
   } else {
     out += glyph == U'\n' || glyph == U'\r' ? static_cast<char>(glyph) : StandInOf(glyph);

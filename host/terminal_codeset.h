@@ -13,6 +13,10 @@
 
 namespace kelto {
 
+// The block elements, of which the mosaic and the half blocks are made.
+inline constexpr char32_t kFirstBlockElement = 0x2580;
+inline constexpr char32_t kLastBlockElement = 0x259F;
+
 // The characters beyond ASCII as the terminal sends them: in UTF-8, or one byte each in the
 // codeset of an 8-bit locale.
 struct InputCharacters {
@@ -51,6 +55,8 @@ class TerminalCodeset {
     std::string bytes;
     bool itself;
   };
+  // The entry of a glyph beyond ASCII, or nullptr.
+  const Glyph* Find(char32_t glyph) const;
   std::vector<Glyph> glyphs_;
   InputCharacters input_;
 };

@@ -5,24 +5,20 @@
 namespace kelto {
 namespace {
 
-bool Blank(uint8_t code) {
-  return code == ' ' || code == 0x00 || code == 0xFF;
-}
-
 // Rows 1 to the last one written, each without its trailing blanks.
 template <typename CharacterAt>
 std::string TextRows(int rows, int columns, CharacterAt character_at) {
   int last_row = 0;
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) {
-      if (!Blank(character_at(row, column))) last_row = row;
+      if (!IsBlankCharacter(character_at(row, column))) last_row = row;
     }
   }
   std::string lines;
   for (int row = 1; row <= last_row; ++row) {
     int last_column = 0;
     for (int column = 1; column <= columns; ++column) {
-      if (!Blank(character_at(row, column))) last_column = column;
+      if (!IsBlankCharacter(character_at(row, column))) last_column = column;
     }
     for (int column = 1; column <= last_column; ++column) {
       lines += Utf8OfCharacter(character_at(row, column));

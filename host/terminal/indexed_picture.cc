@@ -3,14 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "services/display/code_page_437.h"
+
 namespace kelto {
-namespace {
-
-bool Blank(uint8_t code) {
-  return code == ' ' || code == 0x00 || code == 0xFF;
-}
-
-}  // namespace
 
 PixelSize LargestPicture(int width, int height) {
   // width / height = 4 / 3.
@@ -62,7 +57,7 @@ IndexedPicture ScaleCanvas(const DisplayState& screen, PixelSize size) {
     const int text_row = source_y / screen.cell_height + 1;
     if (text_row <= screen.rows) {
       for (int column = 1; column <= screen.columns; ++column) {
-        if (Blank(screen.text.Get(text_row, column).character)) continue;
+        if (IsBlankCharacter(screen.text.Get(text_row, column).character)) continue;
         std::memset(row + kCellWidth * (column - 1), kBackgroundColour, kCellWidth);
       }
     }

@@ -11,12 +11,8 @@
 namespace kelto {
 namespace {
 
-bool Blank(uint8_t code) {
-  return code == ' ' || code == 0x00 || code == 0xFF;
-}
-
 char32_t GlyphOf(uint8_t code) {
-  return Blank(code) ? U' ' : kCodePage437[code];
+  return IsBlankCharacter(code) ? U' ' : kCodePage437[code];
 }
 
 std::array<uint32_t, 16> PaletteColours(const DisplayState& screen) {
@@ -32,7 +28,7 @@ std::array<uint32_t, 16> PaletteColours(const DisplayState& screen) {
 bool UnderText(const DisplayState& screen, int x, int y) {
   const int row = y / screen.cell_height + 1;
   const int column = x / kCellWidth + 1;
-  return row <= screen.rows && !Blank(screen.text.Get(row, column).character);
+  return row <= screen.rows && !IsBlankCharacter(screen.text.Get(row, column).character);
 }
 
 // The texts of mode 9 over the picture: each run of characters (blanks of one cell inside it
@@ -50,14 +46,14 @@ void OverlayTexts(const DisplayState& screen, CellFrame& frame, CellOfPixel cell
     int used_row = 0;
     int column = 1;
     while (column <= columns) {
-      if (Blank(screen.text.Get(row, column).character)) {
+      if (IsBlankCharacter(screen.text.Get(row, column).character)) {
         ++column;
         continue;
       }
       int end = column;  // one past the run
       while (end <= columns &&
-             (!Blank(screen.text.Get(row, end).character) ||
-              (end + 1 <= columns && !Blank(screen.text.Get(row, end + 1).character)))) {
+             (!IsBlankCharacter(screen.text.Get(row, end).character) ||
+              (end + 1 <= columns && !IsBlankCharacter(screen.text.Get(row, end + 1).character)))) {
         ++end;
       }
       auto [cell_column, cell_row] =
@@ -103,7 +99,7 @@ int FirstShownRow(const DisplayState& screen, int terminal_rows) {
   for (int row = rows; row > lowest; --row) {
     bool written = false;
     for (int column = 1; column <= screen.columns && !written; ++column) {
-      written = !Blank(screen.text.Get(row, column).character);
+      written = !IsBlankCharacter(screen.text.Get(row, column).character);
     }
     if (written) {
       lowest = row;
@@ -194,7 +190,7 @@ void MosaicCells::SetCodeset(const TerminalCodeset& codeset) {
   if (chafa_->symbols != nullptr) chafa_symbol_map_unref(chafa_->symbols);
   chafa_->symbols = chafa_symbol_map_new();
   chafa_symbol_map_add_by_tags(chafa_->symbols, CHAFA_SYMBOL_TAG_SPACE);
-  for (char32_t glyph = 0x2580; glyph <= 0x259F; ++glyph) {
+  for (char32_t glyph = kFirstBlockElement; glyph <= kLastBlockElement; ++glyph) {
     if (codeset.Has(glyph)) chafa_symbol_map_add_by_range(chafa_->symbols, glyph, glyph);
   }
   // The canvas is made anew with the new symbols.

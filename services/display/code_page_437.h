@@ -45,10 +45,15 @@ inline constexpr std::array<char32_t, 256> kCodePage437 = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 // clang-format on
 
+// Whether `code` shows nothing: a space or one of the blanks 0 and FFh.
+inline constexpr bool IsBlankCharacter(uint8_t code) {
+  return code == ' ' || code == 0x00 || code == 0xFF;
+}
+
 // The UTF-8 form of what `code` shows; the blanks 0 and FFh are plain spaces, so that no
 // control character or invisible space reaches a terminal.
 inline std::string Utf8OfCharacter(uint8_t code) {
-  const char32_t point = (code == 0x00 || code == 0xFF) ? U' ' : kCodePage437[code];
+  const char32_t point = IsBlankCharacter(code) ? U' ' : kCodePage437[code];
   std::string bytes;
   if (point < 0x80) {
     bytes += static_cast<char>(point);
