@@ -19,10 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quoted(std::string_view text) {
-  return ShellQuoted(text);
-}
-
 size_t ComponentCount(const std::string& host_path) {
   size_t count = 0;
   for (size_t i = 0; i < host_path.size(); ++i) {
@@ -52,7 +48,7 @@ std::string ResolvedHostPath(const std::string& file) {
     resolved = fs::canonical(path.has_parent_path() ? path.parent_path() : fs::path("."), error);
     resolved /= name;
   }
-  if (error) throw StartRefused("kelto: cannot view " + Quoted(file) + ": " + error.message());
+  if (error) throw StartRefused("kelto: cannot view " + ShellQuoted(file) + ": " + error.message());
   return resolved.string();
 }
 
@@ -94,10 +90,10 @@ std::optional<std::string> WhyNotViewable(const std::string& file, const struct 
 std::string TypedNameOf(const std::string& file, const std::optional<WorkingDirectory>& working) {
   struct stat wanted;
   if (stat(file.c_str(), &wanted) != 0) {
-    throw StartRefused("kelto: cannot view " + Quoted(file) + ": " + std::strerror(errno));
+    throw StartRefused("kelto: cannot view " + ShellQuoted(file) + ": " + std::strerror(errno));
   }
   if (const std::optional<std::string> why = WhyNotViewable(file, wanted)) {
-    throw StartRefused("kelto: cannot view " + Quoted(file) + ": " + *why);
+    throw StartRefused("kelto: cannot view " + ShellQuoted(file) + ": " + *why);
   }
   const std::string name = DosNameOf(ResolvedHostPath(file), working);
 
@@ -108,7 +104,7 @@ std::string TypedNameOf(const std::string& file, const std::optional<WorkingDire
   try {
     shaped = ShapePath(name, 'C', [&drive](char letter) { return drive.CurrentDirectory(letter); });
   } catch (const RunError&) {
-    throw StartRefused("kelto: cannot view " + Quoted(file) + ": its DOS path " +
+    throw StartRefused("kelto: cannot view " + ShellQuoted(file) + ": its DOS path " +
                        ShellQuoted(name, Quoting::kWhereNeeded) + " is longer than the " +
                        std::to_string(kMaxFullPathLength) + " characters DOS allows");
   }
@@ -121,7 +117,7 @@ std::string TypedNameOf(const std::string& file, const std::optional<WorkingDire
   struct stat found;
   if (!reached || stat(reached->c_str(), &found) != 0 || found.st_dev != wanted.st_dev ||
       found.st_ino != wanted.st_ino) {
-    throw StartRefused("kelto: cannot view " + Quoted(file) + ": its DOS name " +
+    throw StartRefused("kelto: cannot view " + ShellQuoted(file) + ": its DOS name " +
                        ShellQuoted(name, Quoting::kWhereNeeded) + " does not reach it");
   }
   return name;

@@ -6,21 +6,13 @@
 
 #include "host/shell_quoted.h"
 #include "services/errors/message_table.h"
+#include "services/files/dos_names.h"
 #include "services/run_error.h"
 
 namespace kelto {
 namespace {
 
 constexpr std::string_view kCompanionFile = "standard.nam";
-
-bool SameWithoutCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 bool Is(uint16_t error, ErrorNumber number) {
   return error == static_cast<uint16_t>(number);

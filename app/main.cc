@@ -17,6 +17,7 @@
 #include "app/options.h"
 #include "app/presented_run.h"
 #include "app/program_with_modules.h"
+#include "host/module_path.h"
 #include "host/png/screen_png_writer.h"
 #include "host/png/screenshots.h"
 #include "host/presenter_module.h"
@@ -48,8 +49,6 @@ extern "C" const char* __tsan_default_options() {
 namespace {
 
 constexpr int kUsageExitCode = 2;
-// As for a display whose module cannot be loaded.
-constexpr int kModuleFailedExitCode = 1;
 // As cat and xxd end when their output cannot be written.
 constexpr int kOutputFailedExitCode = 1;
 
@@ -134,7 +133,7 @@ int main(int argc, char** argv) {
           write_png = kelto::LoadScreenPngWriter();
         } catch (const std::runtime_error& error) {
           std::fprintf(stderr, "kelto: --screenshots is not available: %s\n", error.what());
-          return kModuleFailedExitCode;
+          return kelto::kModuleFailedExitCode;
         }
       }
       if (kelto::kModulesLoadHere ? !write_png : !kelto::ModuleAvailable("png")) {

@@ -18,16 +18,12 @@ constexpr std::string_view kDisplayOption = "--display=";
 constexpr std::string_view kScreenshotsOption = "--screenshots=";
 constexpr std::string_view kPrinterOption = "--printer=";
 
-std::string Quoted(std::string_view text) {
-  return ShellQuoted(text);
-}
-
 DisplayKind ParseDisplay(std::string_view value) {
   for (const DisplayKind kind :
        {DisplayKind::kWindow, DisplayKind::kTerminal, DisplayKind::kNone}) {
     if (value == NameOf(kind)) return kind;
   }
-  throw CommandLineError("kelto: invalid display " + Quoted(value) +
+  throw CommandLineError("kelto: invalid display " + ShellQuoted(value) +
                          " (valid: window, terminal, none)");
 }
 
@@ -44,7 +40,7 @@ Options ParseOptions(std::span<const std::string_view> arguments) {
   for (const std::string_view argument : arguments) {
     if (only_files || !argument.starts_with("-")) {
       if (options.file) {
-        throw CommandLineError("kelto: unexpected argument " + Quoted(argument) +
+        throw CommandLineError("kelto: unexpected argument " + ShellQuoted(argument) +
                                " (one FILE at a time)");
       }
       options.file = std::string(argument);
@@ -76,10 +72,10 @@ Options ParseOptions(std::span<const std::string_view> arguments) {
       const std::string_view example = argument == "--display"       ? "none"
                                        : argument == "--screenshots" ? "DIR"
                                                                      : "PATH";
-      throw CommandLineError("kelto: option " + Quoted(argument) + " needs a value, as in " +
+      throw CommandLineError("kelto: option " + ShellQuoted(argument) + " needs a value, as in " +
                              std::string(argument) + "=" + std::string(example));
     } else {
-      throw CommandLineError("kelto: unrecognized option " + Quoted(argument));
+      throw CommandLineError("kelto: unrecognized option " + ShellQuoted(argument));
     }
   }
   return options;
@@ -143,7 +139,7 @@ std::vector<DisplayKind> ChooseDisplays(const Options& options, const Surroundin
 }
 
 void CheckScreenshotDirectory(const std::filesystem::path& directory) {
-  const std::string shown = Quoted(directory.string());
+  const std::string shown = ShellQuoted(directory.string());
   // Made with its missing parents, as mkdir -p makes them.
   std::error_code error;
   std::filesystem::create_directories(directory, error);
@@ -166,7 +162,7 @@ void CheckScreenshotDirectory(const std::filesystem::path& directory) {
 
 void CheckPrinter(const std::filesystem::path& printer) {
   const auto refuse = [&printer](int error) {
-    throw CommandLineError("kelto: cannot print to " + Quoted(printer.string()) + ": " +
+    throw CommandLineError("kelto: cannot print to " + ShellQuoted(printer.string()) + ": " +
                            std::strerror(error));
   };
   struct stat status;

@@ -12,9 +12,6 @@
 namespace kelto {
 namespace {
 
-// As for a display whose module cannot be loaded.
-constexpr int kModuleFailedExitCode = 1;
-
 std::filesystem::path ProgramWithModules() {
 #ifdef KELTO_PROGRAM_WITH_MODULES
   return ModuleFolderFile(KELTO_PROGRAM_WITH_MODULES);

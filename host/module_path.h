@@ -8,6 +8,10 @@
 
 namespace kelto {
 
+// The exit code of a program whose module (a display, the PNG writer, the program that loads
+// them) cannot be had.
+inline constexpr int kModuleFailedExitCode = 1;
+
 // The file name of module `name`: kelto-NAME.so.
 std::string ModuleFileName(std::string_view name);
 

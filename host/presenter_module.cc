@@ -7,12 +7,6 @@
 #include "host/shell_quoted.h"
 
 namespace kelto {
-namespace {
-
-// Exit code of a program whose chosen device cannot be had.
-constexpr int kNoDeviceExitCode = 1;
-
-}  // namespace
 
 bool PresenterModule::Exists(std::string_view name) {
   return !ModulePath(name).empty();
@@ -23,7 +17,7 @@ std::unique_ptr<PresenterModule> PresenterModule::Load(std::string_view name) {
   if (path.empty()) {
     throw PresenterError("kelto: the " + std::string(name) + " display is not installed (" +
                              ModuleFileName(name) + " is missing beside the program)",
-                         kNoDeviceExitCode);
+                         kModuleFailedExitCode);
   }
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
@@ -31,17 +25,17 @@ std::unique_ptr<PresenterModule> PresenterModule::Load(std::string_view name) {
     if (const auto missing = FindMissingLibrary(reason, ReadPackageList(path))) {
       throw ModuleLibraryMissing(
           "kelto: the " + std::string(name) + " display is not available: " + NeedsText(*missing),
-          kNoDeviceExitCode);
+          kModuleFailedExitCode);
     }
     throw PresenterError("kelto: cannot load the " + std::string(name) +
                              " display: " + LoaderReason(path, reason.c_str()),
-                         kNoDeviceExitCode);
+                         kModuleFailedExitCode);
   }
   void* symbol = dlsym(handle, kPresenterFactoryName);
   if (symbol == nullptr) {
     dlclose(handle);
     throw PresenterError("kelto: " + ShellQuoted(path.string()) + " is not a display module",
-                         kNoDeviceExitCode);
+                         kModuleFailedExitCode);
   }
   return std::unique_ptr<PresenterModule>(
       new PresenterModule(handle, reinterpret_cast<PresenterFactory>(symbol)));

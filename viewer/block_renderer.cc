@@ -167,13 +167,10 @@ void DrawWholeNumberByte(Services& services, ViewerState& state, int32_t start, 
   if (passed == kNoneMade) {
     passed = 0;
     if (services.NothingPending()) {
-      std::array<Int16, kBitsPerByte> colours;
-      for (int bit = 0; bit < kBitsPerByte; ++bit) {
-        colours[static_cast<size_t>(bit)] = ColourOf((start >> bit) & 1);
-      }
+      // Only the low eight bits have cells.
       passed = services.SetPixelCellsQuietly<kByteShape>(
           int32_t{state.pen_x.value()} + kBitCellWidth.value(), state.pen_y.value(),
-          colours.data());
+          kCellColours[static_cast<size_t>(start & 0xFF)].data());
     }
   }
   const int first_cell = passed / kChecksPerCell;

@@ -22,12 +22,6 @@ std::string ToUpper(std::string_view text) {
   return upper;
 }
 
-bool SameWithoutCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return ToUpper(x) == ToUpper(y);
-         });
-}
-
 // Characters that no DOS name can hold: those the shaping refuses, the separator and the
 // wildcards.
 bool IsRefused(char c) {
@@ -126,6 +120,12 @@ std::string_view WithoutTrailingDot(std::string_view component) {
 }
 
 }  // namespace
+
+bool SameWithoutCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return ToUpper(x) == ToUpper(y);
+         });
+}
 
 bool IsValidDosName(std::string_view name) {
   if (name.empty() || name.front() == '.') return false;

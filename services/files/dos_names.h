@@ -11,6 +11,9 @@
 
 namespace kelto {
 
+// Whether two names are the same but for the case of their ASCII letters, as DOS compares them.
+bool SameWithoutCase(std::string_view a, std::string_view b);
+
 // A name that the path shaping keeps unchanged apart from letter case, and that can be typed:
 // a base of 1 to 8 characters, at most one dot, an extension of at most 3, printable ASCII only,
 // no blank, no character that the shaping refuses, no wildcard, not beginning with a dot.

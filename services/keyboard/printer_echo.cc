@@ -19,7 +19,7 @@ void PrinterEcho::Fail(ErrorNumber number, int host_error) {
   failure.number = static_cast<uint16_t>(number);
   failure.name = device_.string();
   failure.host = {device_.string(), host_error};
-  *failure_log_ = std::move(failure);
+  if (failure_log_ != nullptr) *failure_log_ = std::move(failure);
   Raise(number);
 }
 

@@ -43,9 +43,8 @@ class PrinterEcho final : public ConsoleEcho {
     if (on_) Print(characters);
   }
 
-  // The last failure of the printer, with what the host said; nothing until one fails.
-  const std::optional<HostFailure>& last_failure() const { return *failure_log_; }
-  // Keeps the failures in `log` instead, which outlives the echo.
+  // Keeps the printer's last failure, with what the host said, in `log`, which outlives the
+  // echo.
   void LogFailuresTo(std::optional<HostFailure>& log) { failure_log_ = &log; }
 
  private:
@@ -56,8 +55,7 @@ class PrinterEcho final : public ConsoleEcho {
   std::filesystem::path device_;
   MissingPrinter missing_;
   int fd_ = -1;
-  std::optional<HostFailure> last_failure_;
-  std::optional<HostFailure>* failure_log_ = &last_failure_;
+  std::optional<HostFailure>* failure_log_ = nullptr;
 };
 
 }  // namespace kelto
