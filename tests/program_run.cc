@@ -39,6 +39,13 @@ std::string ReadWhole(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(stream), {});
 }
 
+std::vector<std::string> ProgramEnvironment(const ProgramOptions& options) {
+  std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C"};
+  AddSanitizerSettings(environment);
+  environment.insert(environment.end(), options.environment.begin(), options.environment.end());
+  return environment;
+}
+
 }  // namespace
 
 TemporaryDirectory::TemporaryDirectory(const std::string& prefix) {
@@ -146,24 +153,11 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const std::stri
     program = "/bin/sh";
   }
   arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
-  std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C"};
-  // Sanitizer settings of the build under test reach the program too.
-  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
-    if (const char* value = std::getenv(name))
-      environment.push_back(std::string(name) + "=" + value);
-  }
-  environment.insert(environment.end(), options.environment.begin(), options.environment.end());
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  std::vector<std::string> environment = ProgramEnvironment(options);
 
   pid_t pid;
   const int spawned = posix_spawnp(&pid, program.c_str(), &actions, &Detached().attributes,
-                                   argv.data(), envp.data());
+                                   Pointers(arguments).data(), Pointers(environment).data());
   posix_spawn_file_actions_destroy(&actions);
   if (output_pipe[1] >= 0) close(output_pipe[1]);
   if (spawned != 0) throw std::runtime_error("cannot start " + program);
@@ -182,20 +176,6 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const std::stri
   waitpid(pid, &status, 0);
   return ResultOf(output_path, errors_path, status);
 }
-
-namespace {
-
-std::vector<std::string> ProgramEnvironment(const ProgramOptions& options) {
-  std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C"};
-  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
-    if (const char* value = std::getenv(name))
-      environment.push_back(std::string(name) + "=" + value);
-  }
-  environment.insert(environment.end(), options.environment.begin(), options.environment.end());
-  return environment;
-}
-
-}  // namespace
 
 RunningProgram::RunningProgram(const std::filesystem::path& directory,
                                const ProgramOptions& options) {
@@ -292,6 +272,13 @@ ProgramResult RunningProgram::Wait() {
 
 std::string NameAndKeys(const std::string& name, int keys) {
   return name + "\r" + std::string(static_cast<size_t>(keys), ' ');
+}
+
+void AddSanitizerSettings(std::vector<std::string>& environment) {
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name))
+      environment.push_back(std::string(name) + "=" + value);
+  }
 }
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {

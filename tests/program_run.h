@@ -106,6 +106,10 @@ class RunningProgram {
 // The input that answers the prompt with `name` and then strikes `keys` page keys.
 std::string NameAndKeys(const std::string& name, int keys);
 
+// The sanitizer settings of the build under test, from this process's environment, so that
+// they reach the program too.
+void AddSanitizerSettings(std::vector<std::string>& environment);
+
 // The argv or envp form of `strings`, which must outlive it.
 std::vector<char*> Pointers(std::vector<std::string>& strings);
 

@@ -13,13 +13,13 @@
 #include <string>
 
 #include "host/png/png_file.h"
+#include "tests/page_picture.h"
 #include "tests/terminal_window.h"
 #include "tests/viewing_folder.h"
 
 namespace kelto::testing {
 namespace {
 
-constexpr Rgb kBlack{0, 0, 0};
 constexpr int kPages = 58;
 
 // Where a picture of the page lies in the window, and how its bit cells compare with the
@@ -122,11 +122,11 @@ class RealTerminalTest : public ViewingFolderTest {
     ViewingFolderTest::SetUp();
     if (!server_.started()) GTEST_SKIP() << "Xvfb cannot start here";
     // Page 1 of many patterns; byte 12 of every block its page's number.
-    std::string bytes(kPages * 572, '\0');
+    std::string bytes(kPages * kPageSize, '\0');
     std::mt19937 random(7);
-    for (size_t i = 0; i < 572; ++i) bytes[i] = static_cast<char>(random());
+    for (size_t i = 0; i < kPageSize; ++i) bytes[i] = static_cast<char>(random());
     for (int page = 1; page <= kPages; ++page) {
-      bytes[static_cast<size_t>((page - 1) * 572 + 11)] = static_cast<char>(page);
+      bytes[static_cast<size_t>(page - 1) * kPageSize + 11] = static_cast<char>(page);
     }
     folder_.Write("data.bin", bytes);
   }

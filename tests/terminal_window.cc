@@ -6,14 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace kelto::testing {
 namespace {
@@ -37,34 +33,6 @@ std::vector<std::string> ShellCommand() {
           "-i"};
 }
 
-WindowPicture ReadPpm(const std::string& ppm) {
-  // P6, width, height, 255, one blank, then the pixels.
-  size_t position = 0;
-  const auto field = [&] {
-    while (position < ppm.size() && std::isspace(static_cast<unsigned char>(ppm[position])))
-      ++position;
-    const size_t start = position;
-    while (position < ppm.size() && !std::isspace(static_cast<unsigned char>(ppm[position])))
-      ++position;
-    return ppm.substr(start, position - start);
-  };
-  if (field() != "P6") throw std::runtime_error("no picture of the window");
-  WindowPicture picture;
-  picture.width = std::stoi(field());
-  picture.height = std::stoi(field());
-  if (field() != "255") throw std::runtime_error("not eight bits a colour");
-  ++position;
-  const size_t count = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
-  if (ppm.size() < position + count * 3) throw std::runtime_error("a short picture");
-  picture.pixels.resize(count);
-  for (size_t i = 0; i < count; ++i) {
-    picture.pixels[i] = {static_cast<uint8_t>(ppm[position + 3 * i]),
-                         static_cast<uint8_t>(ppm[position + 3 * i + 1]),
-                         static_cast<uint8_t>(ppm[position + 3 * i + 2])};
-  }
-  return picture;
-}
-
 }  // namespace
 
 bool TerminalWindow::Installed(Kind kind) {
@@ -77,7 +45,7 @@ bool TerminalWindow::Installed(Kind kind) {
 
 TerminalWindow::TerminalWindow(const XServer& server, const std::filesystem::path& folder,
                                const Options& options)
-    : server_(server), folder_(folder), options_(options) {
+    : server_(server), options_(options) {
   std::vector<std::string> arguments;
   const std::string background = Hex(kTerminalBackground);
   if (options.kind == Kind::kXterm) {
@@ -141,11 +109,7 @@ TerminalWindow::TerminalWindow(const XServer& server, const std::filesystem::pat
       "HOME=" + own_.path().string(),
       // kitty draws through OpenGL: Mesa's software renderer on a server without a GPU.
       "LIBGL_ALWAYS_SOFTWARE=1"};
-  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
-    if (const char* value = std::getenv(name)) {
-      environment.push_back(std::string(name) + "=" + value);
-    }
-  }
+  AddSanitizerSettings(environment);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

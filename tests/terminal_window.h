@@ -18,14 +18,6 @@ namespace kelto::testing {
 // out from it.
 inline constexpr Rgb kTerminalBackground{0x40, 0x80, 0xC0};
 
-// A picture of any size, row by row from the top.
-struct WindowPicture {
-  int width = 0;
-  int height = 0;
-  std::vector<Rgb> pixels;
-  Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
-};
-
 class TerminalWindow {
  public:
   enum class Kind { kXterm, kKitty };
@@ -63,7 +55,6 @@ class TerminalWindow {
   void Xdotool(const std::vector<std::string>& arguments) const;
 
   const XServer& server_;
-  std::filesystem::path folder_;
   Options options_;
   TemporaryDirectory own_;  // kitty's control socket, xterm's screen dumps
   pid_t pid_ = -1;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -36,10 +37,7 @@ std::string ReadAll(int fd) {
 
 std::vector<std::string> Environment(const std::string& display) {
   std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C", "DISPLAY=" + display};
-  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
-    if (const char* value = std::getenv(name))
-      environment.push_back(std::string(name) + "=" + value);
-  }
+  AddSanitizerSettings(environment);
   return environment;
 }
 
@@ -127,8 +125,7 @@ std::string XServer::Tool(const std::vector<std::string>& arguments, int* status
   return text;
 }
 
-ScreenImage CaptureScreen(const XServer& server, const std::string& window) {
-  const std::string ppm = server.Tool({"import", "-window", window, "-depth", "8", "ppm:-"});
+WindowPicture ReadPpm(const std::string& ppm) {
   // P6, width, height, 255, one blank, then the pixels.
   size_t position = 0;
   const auto field = [&] {
@@ -140,22 +137,32 @@ ScreenImage CaptureScreen(const XServer& server, const std::string& window) {
     return ppm.substr(start, position - start);
   };
   if (field() != "P6") throw std::runtime_error("no picture of the window");
-  const int width = std::stoi(field());
-  const int height = std::stoi(field());
+  WindowPicture picture;
+  picture.width = std::stoi(field());
+  picture.height = std::stoi(field());
   if (field() != "255") throw std::runtime_error("not eight bits a colour");
   ++position;
-  if (ppm.size() < position + static_cast<size_t>(width) * height * 3)
-    throw std::runtime_error("a short picture");
-  const ShownArea area = ShownAreaIn(width, height);
+  const size_t count = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
+  if (ppm.size() < position + count * 3) throw std::runtime_error("a short picture");
+  picture.pixels.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    picture.pixels[i] = {static_cast<uint8_t>(ppm[position + 3 * i]),
+                         static_cast<uint8_t>(ppm[position + 3 * i + 1]),
+                         static_cast<uint8_t>(ppm[position + 3 * i + 2])};
+  }
+  return picture;
+}
+
+ScreenImage CaptureScreen(const XServer& server, const std::string& window) {
+  const WindowPicture picture =
+      ReadPpm(server.Tool({"import", "-window", window, "-depth", "8", "ppm:-"}));
+  const ShownArea area = ShownAreaIn(picture.width, picture.height);
   ScreenImage image;
   for (int y = 0; y < ScreenImage::kHeight; ++y) {
     const int wy = area.y + (2 * y + 1) * area.height / (2 * ScreenImage::kHeight);
     for (int x = 0; x < ScreenImage::kWidth; ++x) {
       const int wx = area.x + (2 * x + 1) * area.width / (2 * ScreenImage::kWidth);
-      const size_t at = position + (static_cast<size_t>(wy) * width + wx) * 3;
-      image.pixels[static_cast<size_t>(y * ScreenImage::kWidth + x)] = {
-          static_cast<uint8_t>(ppm[at]), static_cast<uint8_t>(ppm[at + 1]),
-          static_cast<uint8_t>(ppm[at + 2])};
+      image.pixels[static_cast<size_t>(y * ScreenImage::kWidth + x)] = picture.At(wx, wy);
     }
   }
   return image;

@@ -38,6 +38,17 @@ class XServer {
   std::string display_;
 };
 
+// A picture of any size, row by row from the top.
+struct WindowPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<Rgb> pixels;
+  Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+};
+
+// The picture in a binary PPM (P6, eight bits a colour), as ImageMagick's import writes it.
+WindowPicture ReadPpm(const std::string& ppm);
+
 // The window's picture, its pixels as the screen's 640 × 350, read at the middle of each
 // pixel's place in the shown area of a window of 1280 × 960 (two whole steps).
 ScreenImage CaptureScreen(const XServer& server, const std::string& window);
