@@ -25,8 +25,7 @@ cleanup() {
 }
 trap cleanup EXIT
 : >"$work/standard.nam"
-head -c $((megabytes * 1000 * 1000)) /dev/zero | tr '\0' 'x' | fold -w 26 |
-  tr -d '\n' | head -c $((megabytes * 1000 * 1000)) >"$work/letters.txt"
+head -c $((megabytes * 1000 * 1000)) /dev/zero | tr '\0' 'x' >"$work/letters.txt"
 head -c 100000 /dev/zero | tr '\0' '\033' >"$work/escapes.txt"
 
 # The processor time of a process in clock ticks, and its peak memory in kB.
@@ -58,10 +57,10 @@ measure() {
   local hertz
   hertz=$(getconf CLK_TCK)
   awk -v name="$name" -v ticks=$((after_ticks - before_ticks)) -v hz="$hertz" \
-    -v wall="$(echo "$end - $start" | bc)" -v bytes="$(stat -c %s "$file")" \
+    -v start="$start" -v end="$end" -v bytes="$(stat -c %s "$file")" \
     -v peak="$(peak "$pid")" -v idle="$before_peak" 'BEGIN {
       printf "%-28s %6.2f s processor, %6.2f s wall, %5.2f us a byte; peak %d kB (%d kB before)\n",
-        name, ticks / hz, wall, ticks / hz / bytes * 1e6, peak, idle }'
+        name, ticks / hz, end - start, ticks / hz / bytes * 1e6, peak, idle }'
   "${tmux[@]}" send-keys -t 0 C-c
   "${tmux[@]}" kill-server
 }

@@ -109,6 +109,14 @@ double Milliseconds(const timeval& time) {
   return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
 }
 
+// The argv form of `strings`, which must outlive it.
+std::vector<char*> Argv(std::vector<std::string>& strings) {
+  std::vector<char*> argv;
+  for (std::string& s : strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
 // Runs `arguments` in the folder with standard input from `input` (a file) or `input_fd`, and
 // standard output into the file `output` of the folder.
 pid_t Spawn(const std::vector<std::string>& arguments, int input_fd, const std::string& input,
@@ -126,9 +134,7 @@ pid_t Spawn(const std::vector<std::string>& arguments, int input_fd, const std::
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   std::vector<std::string> copies = arguments;
-  std::vector<char*> argv;
-  for (std::string& argument : copies) argv.push_back(argument.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = Argv(copies);
   pid_t pid = -1;
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
     throw std::runtime_error("cannot start " + arguments[0]);
@@ -159,10 +165,7 @@ void EnterTheFolder(const fs::path& folder, const std::string& input) {
 // In a forked child: runs `arguments`, looked for on PATH.
 [[noreturn]] void Become(const std::vector<std::string>& arguments) {
   std::vector<std::string> copies = arguments;
-  std::vector<char*> argv;
-  for (std::string& argument : copies) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  execvp(argv[0], argv.data());
+  execvp(copies[0].c_str(), Argv(copies).data());
   _exit(127);
 }
 
@@ -207,13 +210,6 @@ struct BlockTimes {
   double from_exec_end_wall_ms = 0;
 };
 
-double ProcessCpuMs(pid_t pid) {
-  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
-  double nanoseconds = 0;
-  schedstat >> nanoseconds;
-  return nanoseconds / 1e6;
-}
-
 std::optional<BlockTimes> TimeUntilSignalsBlocked(const std::vector<std::string>& arguments,
                                                   const std::string& input) {
   const fs::path folder = TheFolder().path();
@@ -250,20 +246,20 @@ std::optional<BlockTimes> TimeUntilSignalsBlocked(const std::vector<std::string>
       ptrace(PTRACE_GET_SYSCALL_INFO, pid, reinterpret_cast<void*>(sizeof info), &info);
       const uint64_t number = info.seccomp.nr;
       if (number == SYS_execve && !at_execve) {
-        at_execve = ProcessCpuMs(pid);
+        at_execve = CpuMilliseconds(pid);
       } else if (number == SYS_rt_sigprocmask && at_exec_end && !at_block &&
                  info.seccomp.args[0] == SIG_BLOCK && info.seccomp.args[1] != 0) {
         errno = 0;
         const long first_word =
             ptrace(PTRACE_PEEKDATA, pid, reinterpret_cast<void*>(info.seccomp.args[1]), nullptr);
         if (errno == 0 && (first_word & (1L << (SIGINT - 1))) != 0) {
-          at_block = ProcessCpuMs(pid);
+          at_block = CpuMilliseconds(pid);
           block_seen = now;
         }
       }
       ptrace(PTRACE_CONT, pid, nullptr, nullptr);
     } else if (event == PTRACE_EVENT_EXEC) {
-      at_exec_end = ProcessCpuMs(pid);
+      at_exec_end = CpuMilliseconds(pid);
       exec_end_seen = now;
       ptrace(PTRACE_CONT, pid, nullptr, nullptr);
     } else {

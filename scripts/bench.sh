@@ -12,11 +12,6 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 scripts/setup-debian.sh test
-if ! command -v xxd >/dev/null; then
-  sudo_cmd=()
-  if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends xxd
-fi
 
 scripts/build.sh build-bench -DKELTO_BENCHMARKS=ON
 for bench in page_bench statement_check_bench viewing_bench; do

@@ -17,9 +17,9 @@ package=(dpkg-dev file)
 # GoogleTest and Google Benchmark; Clang with its sanitizer and fuzzer run times and
 # clang-format; groff for the manual page's check; real terminals and an X server with a font and
 # key events, and screenshots of them; the locales' sources, from which a test makes an 8-bit
-# locale; lintian, Debian's judge of the package.
+# locale; lintian, Debian's judge of the package; xxd, against which the benchmark measures.
 test=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format groff-base
-  tmux xvfb xauth xdotool x11-utils imagemagick xterm kitty xfonts-base locales lintian)
+  tmux xvfb xauth xdotool x11-utils imagemagick xterm kitty xfonts-base locales lintian xxd)
 
 case $set_name in
   run) packages=("${run[@]}") purpose="building and running kelto" ;;
