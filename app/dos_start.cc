@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "host/shell_quoted.h"
+#include "host/text/shell_quoted.h"
 #include "services/files/dos_path.h"
 #include "services/files/posix_dos_drive.h"
 #include "services/run_error.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "host/shell_quoted.h"
+#include "host/text/shell_quoted.h"
 #include "services/errors/message_table.h"
 #include "services/files/dos_names.h"
 #include "services/run_error.h"

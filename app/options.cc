@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/shell_quoted.h"
+#include "host/text/shell_quoted.h"
 #include "services/standard_streams.h"
 
 namespace kelto {

@@ -3,8 +3,8 @@
 #include <string>
 #include <thread>
 
-#include "host/presenter_module.h"
-#include "host/signal_stack.h"
+#include "host/modules/presenter_module.h"
+#include "host/process/signal_stack.h"
 
 namespace kelto {
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "host/presenter.h"
+#include "host/kit/presenter.h"
 #include "services/keyboard/keyboard_hook.h"
 #include "services/standard_streams.h"
 

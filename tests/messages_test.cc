@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "host/shell_quoted.h"
+#include "host/text/shell_quoted.h"
 #include "tests/expected_output.h"
 #include "tests/program_run.h"
 #include "tests/viewing_folder.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/shell_quoted.h"
+#include "host/text/shell_quoted.h"
 
 namespace kelto {
 namespace {

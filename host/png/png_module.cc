@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "host/png/png_file.h"
-#include "host/shell_quoted.h"
+#include "host/text/shell_quoted.h"
 
 extern "C" [[gnu::visibility("default")]] bool kelto_write_screen_png(
     const char* path, const kelto::DisplayState* screen, char* reason,

@@ -5,10 +5,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/missing_library.h"
-#include "host/module_path.h"
+#include "host/modules/missing_library.h"
+#include "host/modules/module_path.h"
 #include "host/png/png_module.h"
-#include "host/shell_quoted.h"
+#include "host/text/shell_quoted.h"
 
 namespace kelto {
 

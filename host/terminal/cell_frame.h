@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal_codeset.h"
+#include "host/text/terminal_codeset.h"
 
 namespace kelto {
 

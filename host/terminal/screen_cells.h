@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "host/terminal/cell_frame.h"
-#include "host/terminal_codeset.h"
+#include "host/text/terminal_codeset.h"
 #include "services/display/display_state.h"
 #include "services/display/screen_image.h"
 

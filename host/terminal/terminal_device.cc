@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/presenter.h"
+#include "host/kit/presenter.h"
 
 namespace kelto {
 namespace {

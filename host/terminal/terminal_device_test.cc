@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "host/signal_stack.h"
+#include "host/process/signal_stack.h"
 
 // A sanitizer meets a stack overflow with a report of its own.
 #if defined(__has_feature)

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "host/pc_key.h"
+#include "host/kit/pc_key.h"
 #include "services/display/code_page_437.h"
 
 namespace kelto {

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/terminal_codeset.h"
+#include "host/text/terminal_codeset.h"
 
 namespace kelto {
 

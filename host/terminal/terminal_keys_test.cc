@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/pc_key.h"
+#include "host/kit/pc_key.h"
 
 namespace kelto {
 namespace {

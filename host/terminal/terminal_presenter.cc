@@ -12,7 +12,7 @@
 
 #include "host/terminal/kitty_picture.h"
 #include "host/terminal/sixel_picture.h"
-#include "host/text_left_on_screen.h"
+#include "host/text/text_left_on_screen.h"
 
 namespace kelto {
 namespace {

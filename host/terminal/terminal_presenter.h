@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "host/frame_pacing.h"
-#include "host/presenter.h"
+#include "host/kit/frame_pacing.h"
+#include "host/kit/presenter.h"
+#include "host/kit/wake_bell.h"
 #include "host/terminal/cell_frame.h"
 #include "host/terminal/indexed_picture.h"
 #include "host/terminal/screen_cells.h"
@@ -20,8 +21,7 @@
 #include "host/terminal/terminal_device.h"
 #include "host/terminal/terminal_keys.h"
 #include "host/terminal/waiting_keys.h"
-#include "host/terminal_codeset.h"
-#include "host/wake_bell.h"
+#include "host/text/terminal_codeset.h"
 
 namespace kelto {
 

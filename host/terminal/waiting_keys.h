@@ -8,7 +8,7 @@
 #include <deque>
 #include <span>
 
-#include "host/presenter.h"
+#include "host/kit/presenter.h"
 #include "host/terminal/terminal_keys.h"
 
 namespace kelto {

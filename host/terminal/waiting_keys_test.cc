@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/pc_key.h"
+#include "host/kit/pc_key.h"
 #include "services/keyboard/bios_keyboard.h"
 #include "services/keyboard/keyboard_hook.h"
 #include "services/keyboard/keyboard_state.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/pc_key.h"
+#include "host/kit/pc_key.h"
 
 namespace kelto {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host/cursor_look.h"
+#include "host/window/cursor_look.h"
 #include "host/window/scaled_copy.h"
 #include "services/display/display_state.h"
 

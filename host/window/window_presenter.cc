@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/shell_quoted.h"
+#include "host/text/shell_quoted.h"
 #include "host/window/pc_key_of_scancode.h"
 #include "host/window/screen_pixels.h"
 #include "host/window/shown_area.h"

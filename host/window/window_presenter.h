@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "host/frame_pacing.h"
-#include "host/presenter.h"
-#include "host/wake_bell.h"
+#include "host/kit/frame_pacing.h"
+#include "host/kit/presenter.h"
+#include "host/kit/wake_bell.h"
 #include "host/window/scaled_copy.h"
 
 struct SDL_Surface;

@@ -1,4 +1,4 @@
-#include "app/program_with_modules.h"
+#include "host/process/program_with_modules.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "host/module_path.h"
+#include "host/modules/module_path.h"
 
 namespace kelto {
 namespace {

@@ -1,8 +1,8 @@
-#include "host/module_path.h"
+#include "host/modules/module_path.h"
 
 #include <system_error>
 
-#include "host/shell_quoted.h"
+#include "host/text/shell_quoted.h"
 
 namespace kelto {
 namespace {

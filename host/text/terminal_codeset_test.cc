@@ -1,4 +1,4 @@
-#include "host/terminal_codeset.h"
+#include "host/text/terminal_codeset.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "host/terminal_codeset.h"
+#include "host/text/terminal_codeset.h"
 
 #include <langinfo.h>
 #include <locale.h>

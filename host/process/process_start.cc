@@ -1,4 +1,4 @@
-#include "host/process_start.h"
+#include "host/process/process_start.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-#include "host/signal_keys.h"
+#include "host/process/signal_keys.h"
 
 namespace kelto {
 namespace {

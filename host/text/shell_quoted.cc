@@ -1,4 +1,4 @@
-#include "host/shell_quoted.h"
+#include "host/text/shell_quoted.h"
 
 #include <langinfo.h>
 #include <locale.h>

@@ -1,4 +1,4 @@
-#include "host/signal_stack.h"
+#include "host/process/signal_stack.h"
 
 #include <signal.h>
 #include <sys/mman.h>

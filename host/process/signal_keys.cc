@@ -1,4 +1,4 @@
-#include "host/signal_keys.h"
+#include "host/process/signal_keys.h"
 
 #include <pthread.h>
 #include <signal.h>

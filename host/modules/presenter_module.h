@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/presenter.h"
+#include "host/kit/presenter.h"
 
 namespace kelto {
 

@@ -1,10 +1,10 @@
-#include "host/presenter_module.h"
+#include "host/modules/presenter_module.h"
 
 #include <dlfcn.h>
 
-#include "host/missing_library.h"
-#include "host/module_path.h"
-#include "host/shell_quoted.h"
+#include "host/modules/missing_library.h"
+#include "host/modules/module_path.h"
+#include "host/text/shell_quoted.h"
 
 namespace kelto {
 

@@ -9,7 +9,7 @@
 #include <csignal>
 #include <cstdint>
 
-#include "host/signal_keys.h"
+#include "host/process/signal_keys.h"
 
 #if defined(__x86_64__)
 

@@ -1,4 +1,4 @@
-#include "host/text_left_on_screen.h"
+#include "host/text/text_left_on_screen.h"
 
 #include <gtest/gtest.h>
 

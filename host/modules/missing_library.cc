@@ -1,4 +1,4 @@
-#include "host/missing_library.h"
+#include "host/modules/missing_library.h"
 
 #include <fcntl.h>
 #include <unistd.h>
