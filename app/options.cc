@@ -74,7 +74,7 @@ std::string UsageText() {
       "Shows the raw bytes of a file as a picture of their bits, one block of 572 bytes a "
       "page.\n"
       "561 of a block's 572 bytes can be seen: its first 11 are drawn and then covered\n"
-      "by the next 11, as the original program drew them.\n"
+      "by the next 11, which land on the same rows.\n"
       "It asks for the file name; a file named standard.nam must be in the current "
       "directory.\n"
       "\n";
