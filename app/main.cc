@@ -147,8 +147,11 @@ void AttachPresenter(kelto::Presenter* presenter, kelto::RunTime& run_time, Star
 void WatchTheEnds(kelto::SignalKeys& signal_keys, kelto::Presenter* presenter,
                   kelto::KeyboardDevice& keyboard, kelto::ProcessStandardStreams& streams,
                   kelto::ProgramLink& link, kelto::RunTime& run_time) {
-  if (presenter != nullptr)
+  if (presenter != nullptr) {
     signal_keys.SetBeforeForcedEnd([presenter] { presenter->EmergencyRestore(); });
+    signal_keys.SetSuspension([presenter] { presenter->Suspend(); },
+                              [presenter] { presenter->Resume(); });
+  }
   // A closed output pipe ends the program as SIGTERM does, and with SIGPIPE's own status.
   streams.SetOutputClosedHandler([&keyboard, &streams] {
     keyboard.RequestTermination(SIGPIPE);

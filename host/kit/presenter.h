@@ -94,6 +94,11 @@ class Presenter : public ScreenBell {
   // May run in a signal handler: sets the device back when the process is about to be ended
   // without Close. Only async-signal-safe calls.
   virtual void EmergencyRestore() noexcept {}
+  // From the signal thread, around a stop of the process (SIGTSTP from the shell): Suspend sets
+  // the device back as Close does and returns once it is; Resume takes it again and shows the
+  // whole screen anew. Resume comes alone too, after a stop that could not be met (SIGSTOP).
+  virtual void Suspend() noexcept {}
+  virtual void Resume() noexcept {}
 };
 
 // What a module is given. The screen is written by the program thread and only read here.

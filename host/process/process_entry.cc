@@ -1,9 +1,9 @@
 // The process's first instructions, linked as the program's entry point on x86-64: the signals
 // that the signal thread takes are blocked before the C library sets itself up, so that a
-// SIGINT, SIGTERM or SIGHUP that comes while the process starts waits for that thread instead
-// of ending the process at its default action. Without a loader (a static PIE) nothing runs
-// before them; linked dynamically, only the loader. The C library's own entry, _start, then
-// runs as though the system had started it: every register it reads is as the system left it.
+// signal that comes while the process starts (a SIGINT, a SIGTERM, a SIGQUIT) waits for that
+// thread instead of ending the process at its default action. Without a loader (a static PIE)
+// nothing runs before them; linked dynamically, only the loader. The C library's own entry, _start,
+// then runs as though the system had started it: every register it reads is as the system left it.
 #include <sys/syscall.h>
 
 #include <csignal>

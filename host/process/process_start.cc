@@ -24,6 +24,9 @@ void OpenNullOnto(int descriptor, int access) {
 void StartProcess() {
   SignalKeys::BlockSignals();
   std::signal(SIGPIPE, SIG_IGN);
+  // A file written past the limit on file sizes (ulimit -f) fails its write with EFBIG, which the
+  // writer reports, rather than ending the process halfway through it.
+  std::signal(SIGXFSZ, SIG_IGN);
   // One look at the three: poll tells a closed descriptor by POLLNVAL, and waits for nothing.
   pollfd streams[] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
   if (poll(streams, 3, 0) < 0) return;

@@ -2,9 +2,8 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
-
-#include "services/keyboard/scan_code.h"
 
 namespace kelto {
 namespace {
@@ -13,6 +12,7 @@ sigset_t TakenSignals() {
   sigset_t set;
   sigemptyset(&set);
   for (const int signal : SignalKeys::kTakenSignals) sigaddset(&set, signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
   return set;
 }
 
@@ -24,9 +24,17 @@ void SignalKeys::BlockSignals() {
 }
 
 SignalKeys::SignalKeys(KeyboardDevice& device, std::function<void()> interrupt_input)
-    : device_(device),
-      interrupt_input_(std::move(interrupt_input)),
-      thread_([this, shared = shared_] { Run(*shared); }) {}
+    : device_(device), interrupt_input_(std::move(interrupt_input)) {
+  // A SIGINT that came while the process started is taken here, before the program thread can
+  // put the hook in and get to its first key read: the hook's installation then takes it as
+  // the break it is. The signal thread might be scheduled only after that read.
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  const timespec now{0, 0};
+  if (sigtimedwait(&interrupt, nullptr, &now) == SIGINT) device_.StrikeBreak();
+  thread_ = std::thread([this, shared = shared_] { Run(*shared); });
+}
 
 SignalKeys::~SignalKeys() {
   (void)Finish();
@@ -42,7 +50,16 @@ void SignalKeys::Run(Shared& shared) {
     shared.taking.store(true);
     if (shared.stopping.load()) return;  // this object may be gone: nothing of it is touched
     if (signal == SIGINT) {
-      device_.StrikeAll(scan::CtrlBreak());
+      device_.StrikeBreak();
+      shared.taking.store(false);
+      continue;
+    }
+    if (signal == SIGTSTP || signal == SIGCONT) {
+      if (signal == SIGTSTP) {
+        StopAndGoOn();
+      } else {
+        Resume();
+      }
       shared.taking.store(false);
       continue;
     }
@@ -56,6 +73,40 @@ void SignalKeys::Run(Shared& shared) {
     }
     return;
   }
+}
+
+void SignalKeys::Resume() {
+  std::function<void()> resume;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    resume = resume_;
+  }
+  if (resume) resume();
+}
+
+void SignalKeys::StopAndGoOn() {
+  std::function<void()> suspend;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    suspend = suspend_;
+  }
+  if (suspend) suspend();
+  // SIGTSTP's own default action, on this thread alone: the whole process stops, as the shell
+  // expects of a job, and goes on here at SIGCONT. In a process group without a shell to
+  // continue it (orphaned) the system does not stop it, and it goes on at once.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  // The SIGCONT that ended the stop is this one's.
+  sigset_t going_on;
+  sigemptyset(&going_on);
+  sigaddset(&going_on, SIGCONT);
+  const timespec now{0, 0};
+  sigtimedwait(&going_on, nullptr, &now);
+  Resume();
 }
 
 int SignalKeys::Finish() {

@@ -61,6 +61,17 @@ void OnCrash(int signal, siginfo_t* info, void*) {
   if (info == nullptr || info->si_code <= 0) raise(signal);
 }
 
+termios RawModes(const termios& saved) {
+  termios raw = saved;
+  cfmakeraw(&raw);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+// How long a suspension waits for a write under way.
+constexpr std::chrono::seconds kWriteWait{2};
+
 void InstallCrashHandlers() {
   for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
     struct sigaction action = {};
@@ -96,10 +107,7 @@ void TerminalDevice::Open() {
     fd_ = -1;
     throw PresenterError("kelto: /dev/tty is not a terminal: " + reason, 2);
   }
-  termios raw = saved;
-  cfmakeraw(&raw);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
+  termios raw = RawModes(saved);
   restore.fd = fd_;
   restore.saved = saved;
   InstallCrashHandlers();
@@ -150,7 +158,28 @@ TerminalSize TerminalDevice::Size() const {
 }
 
 void TerminalDevice::Write(std::string_view bytes) const {
+  const std::unique_lock<std::timed_mutex> lock(writing_, kWriteWait);
+  if (suspended_) return;
   WriteAll(fd_, bytes.data(), bytes.size());
+}
+
+void TerminalDevice::Suspend() {
+  const std::unique_lock<std::timed_mutex> lock(writing_, kWriteWait);
+  if (fd_ < 0 || !raw_ || suspended_) return;
+  suspended_ = true;
+  EmergencyRestore();
+}
+
+void TerminalDevice::Resume(std::string_view resume_bytes) {
+  const std::unique_lock<std::timed_mutex> lock(writing_, kWriteWait);
+  if (fd_ < 0 || !raw_) return;
+  // Also after a stop that could not be met (SIGSTOP), in which a shell may have set modes of
+  // its own.
+  suspended_ = false;
+  const termios raw = RawModes(restore.saved);
+  restore.raw.store(true);
+  tcsetattr(fd_, TCSANOW, &raw);
+  WriteAll(fd_, resume_bytes.data(), resume_bytes.size());
 }
 
 bool TerminalDevice::Read(std::string& bytes, size_t limit) const {

@@ -4,7 +4,9 @@
 
 #include <termios.h>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -34,6 +36,11 @@ class TerminalDevice {
   void Close();
   // The same from a signal handler: async-signal-safe.
   static void EmergencyRestore() noexcept;
+  // From any thread, around a stop of the process: Suspend sets the terminal back as Close
+  // does, but keeps it open; Resume puts it into raw mode again and writes `resume_bytes`.
+  // What is written between the two is dropped: the screen is drawn anew after it.
+  void Suspend();
+  void Resume(std::string_view resume_bytes);
 
   TerminalSize Size() const;
   int descriptor() const { return fd_; }
@@ -46,8 +53,14 @@ class TerminalDevice {
   bool WaitForInput(std::chrono::milliseconds limit) const;
 
  private:
+  void SetRaw();
+
   int fd_ = -1;
   bool raw_ = false;
+  // A write, a suspension or a resumption at a time; a write waits no longer than a while for a
+  // suspension in progress, and a suspension not for a write stuck on a terminal nobody reads.
+  mutable std::timed_mutex writing_;
+  std::atomic<bool> suspended_{false};
 };
 
 }  // namespace kelto

@@ -442,6 +442,7 @@ bool TerminalKeyDecoder::Take(uint8_t byte, Output& out) {
     }
     case State::kString:
       if (byte == kEsc) state_ = State::kStringEscape;
+      if (byte == 0x07 && bell_ends_string_) Reset();
       return true;
     case State::kStringEscape:
       if (byte == '\\') {
@@ -505,8 +506,9 @@ bool TerminalKeyDecoder::TakeEscape(uint8_t byte, Output& out) {
     alt_ = true;  // Alt sent as Esc before a key that may be a sequence itself
     return true;
   }
-  if (byte == '_' || byte == 'P') {
+  if (byte == '_' || byte == 'P' || byte == ']') {
     state_ = State::kString;
+    bell_ends_string_ = byte == ']';
     return true;
   }
   // Alt sent as Esc before a key.
@@ -689,6 +691,7 @@ void TerminalKeyDecoder::Settle(Output& out) {
     out.Finish();
   }
   Reset();
+  pasting_ = false;
 }
 
 }  // namespace kelto

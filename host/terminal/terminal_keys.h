@@ -46,7 +46,8 @@ class TerminalKeyDecoder {
   // kept.
   void Feed(std::string_view bytes, Keystrokes& keys);
   // No more bytes came in time: what is kept is settled. A lone Esc is the Esc key, Esc with a
-  // letter Alt with it; a sequence or a string cut short is dropped.
+  // letter Alt with it; a sequence or a string cut short is dropped, and so is a paste whose end
+  // never came: the keys after it are keys again.
   void Flush(Keystrokes& keys);
   // The same, with every stroke's bytes joined.
   std::vector<uint8_t> Feed(std::string_view bytes);
@@ -54,7 +55,8 @@ class TerminalKeyDecoder {
 
   // Whether bytes are kept that the next ones may complete.
   bool pending() const { return state_ != State::kGround; }
-  // Within a bracketed paste: its end always comes, so nothing in it waits for a time-out.
+  // Within a bracketed paste: what is in it waits for nothing, but a paste whose end does not
+  // come is ended by a Flush a while after its last byte.
   bool pasting() const { return pasting_; }
   // Every look at a byte so far: at most two for each byte fed.
   uint64_t bytes_examined() const { return examined_; }
@@ -71,7 +73,8 @@ class TerminalKeyDecoder {
     kEscape,         // after ESC; after ESC ESC when alt_ is set
     kControl,        // a control sequence, ESC [ (or SS3, ESC O, when single_shift_)
     kLinuxFunction,  // ESC [ [, the Linux console's F1 to F5
-    kString,         // a string of the terminal's, ESC _ (APC) or ESC P (DCS), up to its ST
+    kString,         // a string of the terminal's, ESC _ (APC), ESC P (DCS) or ESC ] (OSC, which
+                     // BEL ends too), up to its ST
     kStringEscape,   // ESC within such a string
     kCharacter,      // the continuation bytes of a UTF-8 character
   };
@@ -113,6 +116,7 @@ class TerminalKeyDecoder {
   bool alt_ = false;  // an Esc before the key makes it an Alt key
   bool pasting_ = false;
   bool single_shift_ = false;
+  bool bell_ends_string_ = false;  // the string is an OSC
   Parameters parameters_;
   char32_t point_ = 0;  // of a UTF-8 character: the bits so far
   int bytes_left_ = 0;  // and the continuation bytes still to come

@@ -234,6 +234,9 @@ TEST(TerminalKeyDecoder, AnswersAndUnknownSequencesAreNoKeys) {
       {"cursor style answer", "\x1BP1$r2 q\x1B\\b", Tap(pc_key::kB)},
       {"refused setting answer", "\x1BP0$r\x1B\\", {}},
       {"a string of the terminal's, cut short", "\x1BPq", {}},
+      {"an OSC answer ended by BEL", "\x1B]11;rgb:0000/0000/0000\ab", Tap(pc_key::kB)},
+      {"an OSC answer ended by ST", "\x1B]10;rgb:ffff/ffff/ffff\x1B\\c", Tap(pc_key::kC)},
+      {"an OSC that never ends", "\x1B]zz", {}},
       {"sixel limit answer", "\x1B[?2;0;1000;1000S", {}},
       {"text area answer", "\x1B[4;510;800t", {}},
       {"unknown final", "\x1B[5z", {}},
@@ -342,13 +345,19 @@ TEST(TerminalKeyDecoder, ABracketedPasteIsText) {
       {"characters beyond ASCII", "\x1B[200~\xC3\xA9\x1B[201~",
        Alt(Join({Tap(pc_key::kKeypad1), Tap(pc_key::kKeypad3), Tap(pc_key::kKeypad0)}))},
   });
-  // Nothing in a paste waits for the time-out: its end is sure to come.
+  // Split across reads, a paste goes on; its end is looked for in every read.
   TerminalKeyDecoder decoder;
   EXPECT_EQ(decoder.Feed("\x1B[200~a"), Tap(pc_key::kA));
   EXPECT_TRUE(decoder.pasting());
   EXPECT_EQ(decoder.Feed("\x1B[20"), Bytes{});
   EXPECT_EQ(decoder.Feed("1~b"), Tap(pc_key::kB));
   EXPECT_FALSE(decoder.pasting());
+  // A paste whose end never comes is ended by the time-out's Flush: Ctrl+C after it acts again.
+  EXPECT_EQ(decoder.Feed("\x1B[200~a\x03"), Tap(pc_key::kA));
+  EXPECT_TRUE(decoder.pasting());
+  EXPECT_EQ(decoder.Flush(), Bytes{});
+  EXPECT_FALSE(decoder.pasting());
+  EXPECT_EQ(decoder.Feed("\x03"), Ctrl(Tap(pc_key::kC)));
 }
 
 TEST(TerminalKeyDecoder, SequencesSplitAcrossReadsWaitForTheirRest) {

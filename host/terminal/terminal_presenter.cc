@@ -88,11 +88,7 @@ void TerminalPresenter::Open() {
     picture_protocol_ = PictureProtocol::kSixel;
   }
   terminal_.SetRestoreBytes(SetBackBytes("", /*cursor_style_changed=*/true));
-  std::string start = kAlternateScreen;
-  start += kBracketedPaste;
-  // Kitty keeps the keyboard protocol's flags for each screen apart: pushed on this one.
-  if (answers_.kitty_keyboard) start += kPushKeyboardFlags;
-  terminal_.Write(start);
+  terminal_.Write(TakeOverBytes());
 
   // A resize is a signal; it is taken in the wait for keys. Blocked before the program's
   // threads start, so that it reaches none of them.
@@ -102,6 +98,14 @@ void TerminalPresenter::Open() {
   pthread_sigmask(SIG_BLOCK, &resize, nullptr);
   resize_fd_ = signalfd(-1, &resize, SFD_CLOEXEC | SFD_NONBLOCK);
   opened_ = true;
+}
+
+std::string TerminalPresenter::TakeOverBytes() const {
+  std::string bytes = kAlternateScreen;
+  bytes += kBracketedPaste;
+  // Kitty keeps the keyboard protocol's flags for each screen apart: pushed on this one.
+  if (answers_.kitty_keyboard) bytes += kPushKeyboardFlags;
+  return bytes;
 }
 
 void TerminalPresenter::AskTerminal() {
@@ -180,6 +184,13 @@ void TerminalPresenter::Run() {
   for (;;) {
     const bool stopping = stopping_.load();
     const Clock::time_point now = Clock::now();
+    if (redraw_.exchange(false)) {
+      // The terminal as after a resize: cleared, and nothing of it known.
+      shown_size_ = {};
+      cursor_shown_.reset();
+      cursor_style_ = -1;
+      resized = true;
+    }
     if (TakeChange()) pacing_.Changed(now);
     // The PC's speaker: the terminal's bell, at most once a frame (the beeps of a paste that
     // passes the answer's limit are one sound).
@@ -433,6 +444,22 @@ void TerminalPresenter::Close() {
 
 void TerminalPresenter::EmergencyRestore() noexcept {
   TerminalDevice::EmergencyRestore();
+}
+
+void TerminalPresenter::Suspend() noexcept {
+  try {
+    terminal_.Suspend();
+  } catch (...) {  // a lock that cannot be had: the terminal as it is
+  }
+}
+
+void TerminalPresenter::Resume() noexcept {
+  try {
+    terminal_.Resume(TakeOverBytes());
+  } catch (...) {
+  }
+  redraw_.store(true);
+  wake_.Ring();
 }
 
 }  // namespace kelto

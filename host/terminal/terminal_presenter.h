@@ -38,6 +38,8 @@ class TerminalPresenter final : public Presenter {
   void Stop() override;
   void Close() override;
   void EmergencyRestore() noexcept override;
+  void Suspend() noexcept override;
+  void Resume() noexcept override;
   void Ring() override;
 
   // The smallest terminal: 24 rows (a window of the text screen's 25 that follows the cursor),
@@ -76,6 +78,8 @@ class TerminalPresenter final : public Presenter {
   // the cursor; `text` (the last screen's rows) is written on the normal screen before the
   // cursor comes back.
   std::string SetBackBytes(std::string_view text, bool cursor_style_changed) const;
+  // What takes the terminal over: the alternate screen, bracketed paste, the keyboard protocol.
+  std::string TakeOverBytes() const;
 
   const DisplayState& screen_;
   PresenterLink& link_;
@@ -107,6 +111,7 @@ class TerminalPresenter final : public Presenter {
   WakeBell wake_;       // rung by Ring and Stop
   int resize_fd_ = -1;  // a signalfd for SIGWINCH
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> redraw_{false};  // after a stop: everything is drawn anew
   bool opened_ = false;
 };
 

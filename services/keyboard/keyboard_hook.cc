@@ -112,6 +112,17 @@ int KeyboardDevice::Room() {
   return RoomNow();  // room made meanwhile: at worst the bell rings once more than needed
 }
 
+void KeyboardDevice::StrikeBreak() {
+  if (!state_.hook_installed.load(std::memory_order_seq_cst)) {
+    state_.break_before_hook.store(true, std::memory_order_seq_cst);
+    // The installation either comes after this and takes the break, or came before it and did
+    // not see it: then it is struck here, unless the installation took it meanwhile.
+    if (!state_.hook_installed.load(std::memory_order_seq_cst)) return;
+    if (!state_.break_before_hook.exchange(false, std::memory_order_seq_cst)) return;
+  }
+  StrikeAll(scan::CtrlBreak());
+}
+
 void KeyboardDevice::RequestTermination(int signal) {
   state_.termination_signal.store(signal, std::memory_order_relaxed);
   state_.pending.store(1, std::memory_order_release);

@@ -49,6 +49,10 @@ class KeyboardDevice {
     state_.wakeup.Notify();
   }
 
+  // Ctrl+Break from the host (SIGINT): struck at once once the hook is in place; before that it
+  // waits for the hook, which takes it when it is installed, rather than reach the BIOS as a key.
+  void StrikeBreak();
+
   // For a host that holds keys back (device thread): how many keys can be struck now without
   // one being lost: the buffer's free places, or while the hook stands paused and swallows
   // every key, one (a key that resumes, after which the next waits until the program has

@@ -67,7 +67,15 @@ class KeyboardServices {
   KeyboardState& state() { return state_; }
 
  private:
-  void InstallHook() { state_.hook_installed.store(true, std::memory_order_release); }
+  // Said before the look at a break struck before it, as the host looks at the hook after it
+  // said that break: one of the two sees the other (KeyboardDevice::StrikeBreak).
+  void InstallHook() {
+    state_.hook_installed.store(true, std::memory_order_seq_cst);
+    if (state_.break_before_hook.exchange(false, std::memory_order_seq_cst)) {
+      state_.break_request.store(1, std::memory_order_relaxed);
+      state_.pending.store(1, std::memory_order_release);
+    }
+  }
   void TakeRequests();
   bool TakePending() { return state_.pending.exchange(0, std::memory_order_acquire) != 0; }
   bool Terminating() const {

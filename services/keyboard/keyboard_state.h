@@ -22,6 +22,10 @@ struct KeyboardState {
   std::atomic<uint8_t> pending{0};
   std::atomic<bool> hook_paused{false};  // the hook's copy of Paused
   std::atomic<bool> hook_installed{false};
+  // Ctrl+Break struck by the host before the hook was in place (a SIGINT in the first moments):
+  // the installation takes it as the hook would have, so that it is a break and never the
+  // BIOS's key.
+  std::atomic<bool> break_before_hook{false};
   // Makes each run of the hook one indivisible step for the program, as an interrupt is: the
   // program takes requests under it, so that a pause toggle never falls between the hook's
   // look at the pause state and the request it leaves. The quiet path of a check never takes it.
