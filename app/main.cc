@@ -20,6 +20,9 @@
 #include "host/modules/presenter_module.h"
 #include "host/png/screen_png_writer.h"
 #include "host/png/screenshots.h"
+#include "host/posix/posix_dos_drive.h"
+#include "host/posix/posix_printer_port.h"
+#include "host/posix/process_standard_streams.h"
 #include "host/process/process_start.h"
 #include "host/process/program_with_modules.h"
 #include "host/process/signal_keys.h"
@@ -28,7 +31,6 @@
 #include "services/errors/error_report.h"
 #include "services/errors/startup_facts.h"
 #include "services/run_time.h"
-#include "services/standard_streams.h"
 #include "viewer/main_flow.h"
 
 extern char** environ;
@@ -159,10 +161,12 @@ int main(int argc, char** argv) {
   if (options.screenshots) screenshots.emplace(*options.screenshots, std::move(write_png));
 
   kelto::ProcessStandardStreams streams;
+  kelto::PosixDosDrive drive;
+  kelto::PosixPrinterPort printer;
   // The screen and the program's data are the memory it needs before anything else.
   std::unique_ptr<kelto::RunTime> run_time;
   try {
-    run_time.reset(new kelto::RunTime(streams));
+    run_time.reset(new kelto::RunTime({streams, drive, printer}));
   } catch (const std::bad_alloc&) {
     facts.enough_memory_for_stack = false;
   }

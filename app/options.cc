@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/posix/process_standard_streams.h"
 #include "host/text/shell_quoted.h"
-#include "services/standard_streams.h"
 
 namespace kelto {
 namespace {

@@ -2,10 +2,10 @@
 // directory the process's working directory in its DOS form; there are no other drives. A path
 // is resolved one component at a time without regard to case, as a DOS file system would be: an
 // exact match wins, otherwise the first match in byte order, otherwise the entry whose short
-// alias it is (dos_names.h). A path that begins with the current directory goes on from the
-// working directory itself. A missing file is created under its name as typed (after shaping),
-// mode 0666 less the umask; nothing else is ever written. A directory refuses every access. A
-// terminal switched to raw mode is set back when its handle is closed.
+// alias it is (the walk: services/files/dos_walk.h). A path that begins with the current directory
+// goes on from the working directory itself. A missing file is created under its name as typed
+// (after shaping), mode 0666 less the umask; nothing else is ever written. A directory refuses
+// every access. A terminal switched to raw mode is set back when its handle is closed.
 #pragma once
 
 #include <sys/types.h>
@@ -16,7 +16,9 @@
 #include <string>
 #include <utility>
 
+#include "host/posix/posix_directories.h"
 #include "services/files/dos_drive.h"
+#include "services/files/dos_walk.h"
 #include "services/files/host_dos_form.h"
 
 namespace kelto {
@@ -53,15 +55,7 @@ class PosixDosDrive final : public DosDrive {
   std::optional<std::string> HostPathOf(const std::string& dos_path) const;
 
  private:
-  // A full DOS path on the host: the host path of the file (or of the directory, when the path
-  // ends with a separator), and whether it exists; when it does not, the path names the file to
-  // create, under the last component as given.
-  struct HostPath {
-    std::string path;
-    bool exists = false;
-    bool plain_file = false;  // known to be a regular file itself, not through a link
-  };
-  DosResult<HostPath> Resolve(const std::string& dos_path) const;
+  DosResult<WalkedPath> Resolve(const std::string& dos_path) const;
   // The working directory as it was given, or as the host tells it at the first need.
   const WorkingDirectory* Working() const;
   void RestoreTerminal(int handle);
@@ -87,6 +81,7 @@ class PosixDosDrive final : public DosDrive {
   // The file type of a handle, from the open or from the host.
   std::optional<mode_t> KindOf(int handle) const;
   int ending_descriptor_ = -1;
+  PosixDirectories directories_;
   mutable std::optional<WorkingDirectory> working_;
   mutable bool working_read_ = false;
   std::function<void()> wait_begins_;

@@ -1,4 +1,4 @@
-#include "services/files/posix_dos_drive.h"
+#include "host/posix/posix_dos_drive.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,195 +7,25 @@
 
 #include <cerrno>
 #include <optional>
-#include <string_view>
-#include <vector>
 
-#include "services/files/dos_names.h"
-#include "services/files/host_dos_form.h"
 #include "services/program_ends.h"
 
 namespace kelto {
 namespace {
 
-char ToUpper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool IsCharacterDevice(mode_t mode) {
   return S_ISCHR(mode) || S_ISFIFO(mode) || S_ISSOCK(mode);
 }
 
-// A host error as DOS would report it. Disk and device failures are critical errors and are
-// raised here, against a character device or the disk as `character_device` tells.
-DosStatus FromErrno(int error, bool character_device = false) {
-  using enum DosErrorCode;
-  switch (error) {
-    case ENOENT:
-      return {kFileNotFound};
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return {kPathNotFound};
-    case EMFILE:
-    case ENFILE:
-      return {kTooManyOpenFiles};
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-      return {kAccessDenied};
-    case ETXTBSY:
-    case EBUSY:
-      return {kAccessDenied, extended_error::kSharingViolation};
-    case EAGAIN:
-      return {kAccessDenied, extended_error::kLockViolation};
-    case ENOSPC:
-    case EDQUOT:
-      return {kAccessDenied, extended_error::kCannotMakeDirectoryEntry};
-    case EBADF:
-      return {kInvalidHandle};
-    case EIO:
-    case EREMOTEIO:
-    case ESTALE:
-      RaiseCriticalError({CriticalCode::kGeneralFailure, character_device});
-    case ENXIO:
-    case ENODEV:
-      RaiseCriticalError({CriticalCode::kUnknownUnit, character_device});
-    case ENOMEDIUM:
-    case ETIMEDOUT:
-      RaiseCriticalError({CriticalCode::kNotReady, character_device});
-    case EMEDIUMTYPE:
-      RaiseCriticalError({CriticalCode::kUnknownMedia, character_device});
-    default:
-      return {kGeneralFailure};
-  }
-}
-
-std::string Join(const std::string& directory, std::string_view name) {
-  std::string path = directory;
-  if (path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
-// DOS's own device names, which name the device in every directory and with any extension.
-// The console is the controlling terminal; for the others this machine has no hardware, and
-// they behave as a device with nothing to give.
-std::optional<std::string> DosDeviceFor(std::string_view component) {
-  const std::string_view base = component.substr(0, component.find('.'));
-  if (SameWithoutCase(base, "CON")) return "/dev/tty";
-  for (const std::string_view device :
-       {"NUL", "AUX", "PRN", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"}) {
-    if (SameWithoutCase(base, device)) return "/dev/null";
-  }
-  return std::nullopt;
-}
-
-struct FoundEntry {
-  std::string name;
-  bool plain_file = false;  // seen to be a regular file, not a link
-};
-
-// The entry of `directory` that `component` names (see FindEntry). The exact name is tried on
-// its own first, so that an ordinary name costs no listing and no alias is made for it. What
-// the host says of a failed look goes to `noted`.
-DosResult<std::optional<FoundEntry>> Lookup(const std::string& directory,
-                                            std::string_view component,
-                                            std::optional<HostError>& noted) {
-  std::string_view name = component;
-  if (name.size() > 1 && name.back() == '.') name.remove_suffix(1);
-  for (const std::string_view exact : {component, name}) {
-    struct stat status;
-    const std::string path = Join(directory, exact);
-    if (lstat(path.c_str(), &status) == 0) {
-      return {FoundEntry{std::string(exact), S_ISREG(status.st_mode)}};
-    }
-    if (errno != ENOENT) {
-      const int error = errno;
-      noted = HostError{path, error};
-      return {std::nullopt, FromErrno(error)};
-    }
-  }
-  const std::optional<std::vector<std::string>> names = ListDirectory(directory);
-  if (!names) return {std::nullopt};  // only the exact name could be tried
-  std::string found = FindEntry(*names, component);
-  if (found.empty()) return {std::nullopt};
-  return {FoundEntry{std::move(found)}};
-}
-
-std::vector<std::string_view> SplitDosPath(std::string_view path) {
-  std::vector<std::string_view> components;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = path.find_first_of("\\/", start);
-    components.push_back(path.substr(start, end == std::string_view::npos ? end : end - start));
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
-  return components;
-}
-
 }  // namespace
 
-DosResult<PosixDosDrive::HostPath> PosixDosDrive::Resolve(const std::string& dos_path) const {
-  if (dos_path.size() < 3 || ToUpper(dos_path[0]) != 'C' || dos_path[1] != ':') {
-    RaiseCriticalError({CriticalCode::kUnknownUnit, false});  // no such drive
-  }
-  const std::vector<std::string_view> components =
-      SplitDosPath(std::string_view(dos_path).substr(3));  // after "C:\"
-
-  // A path within the current directory goes on from the working directory itself, never
-  // through the aliases of its components, which could have changed since the start.
-  std::string directory = "/";
-  size_t first = 0;
-  if (const WorkingDirectory* working = Working(); working && !working->dos_form.empty()) {
-    const std::vector<std::string_view> current = SplitDosPath(working->dos_form);
-    if (components.size() > current.size() &&
-        std::equal(current.begin(), current.end(), components.begin(), SameWithoutCase)) {
-      directory = working->host_path;
-      first = current.size();
-    }
-  }
-  for (size_t i = first; i + 1 < components.size(); ++i) {
-    const std::string_view component = components[i];
-    if (component.empty()) {
-      Note(directory, ENOENT);
-      return {{}, {DosErrorCode::kPathNotFound}};
-    }
-    const auto entry = Lookup(directory, component, host_error_);
-    if (!entry.ok()) return {{}, entry.status};
-    if (!entry.value) {
-      Note(Join(directory, component), ENOENT);
-      return {{}, {DosErrorCode::kPathNotFound}};
-    }
-    directory = Join(directory, entry.value->name);
-    struct stat status;
-    if (stat(directory.c_str(), &status) != 0) {
-      const DosStatus failure = FromErrno(Note(directory, errno));
-      return {{},
-              failure.Is(DosErrorCode::kFileNotFound) ? DosStatus{DosErrorCode::kPathNotFound}
-                                                      : failure};
-    }
-    if (!S_ISDIR(status.st_mode)) {
-      Note(directory, ENOTDIR);
-      return {{}, {DosErrorCode::kPathNotFound}};
-    }
-  }
-
-  const std::string_view last = components.back();
-  if (last.empty()) return {{directory, true}};
-  if (std::optional<std::string> device = DosDeviceFor(last)) return {{*device, true}};
-  const auto entry = Lookup(directory, last, host_error_);
-  if (!entry.ok()) return {{}, entry.status};
-  if (entry.value) return {{Join(directory, entry.value->name), true, entry.value->plain_file}};
-  std::string_view created = last;
-  if (created.size() > 1 && created.back() == '.') created.remove_suffix(1);
-  return {{Join(directory, created), false}};
+DosResult<WalkedPath> PosixDosDrive::Resolve(const std::string& dos_path) const {
+  return WalkDosPath(directories_, dos_path, Working(), host_error_);
 }
 
 const WorkingDirectory* PosixDosDrive::Working() const {
   if (!working_read_) {
-    working_ = ReadWorkingDirectory();
+    working_ = ReadWorkingDirectory(directories_);
     working_read_ = true;
   }
   return working_ ? &*working_ : nullptr;
@@ -245,7 +75,7 @@ DosResult<int> PosixDosDrive::Open(const std::string& path, Access access) {
   // regular file never blocks, so the flag means nothing to it and is left on.
   const int flags = static_cast<int>(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   const int handle = open(resolved.value.path.c_str(), flags);
-  if (handle < 0) return {-1, FromErrno(Note(resolved.value.path, errno))};
+  if (handle < 0) return {-1, FromHostError(Note(resolved.value.path, errno))};
   struct stat status;
   const bool known = fstat(handle, &status) == 0;
   const int unknown_error = errno;
@@ -272,7 +102,7 @@ DosStatus PosixDosDrive::CreateEmpty(const std::string& path) {
   const int handle =
       open(resolved.value.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
   if (handle < 0) {
-    return errno == EEXIST ? DosStatus{} : FromErrno(Note(resolved.value.path, errno));
+    return errno == EEXIST ? DosStatus{} : FromHostError(Note(resolved.value.path, errno));
   }
   close(handle);
   return {};
@@ -294,15 +124,15 @@ DosStatus PosixDosDrive::Close(int handle) {
   RestoreTerminal(handle);
   // After EINTR the descriptor is closed all the same on Linux.
   if (close(handle) != 0 && errno != EINTR) {
-    return FromErrno(Note(opened.empty() ? std::string() : opened.mapped().path, errno),
-                     character_device);
+    return FromHostError(Note(opened.empty() ? std::string() : opened.mapped().path, errno),
+                         character_device);
   }
   return {};
 }
 
 DosResult<DeviceInformation> PosixDosDrive::GetDeviceInformation(int handle) {
   const std::optional<mode_t> kind = KindOf(handle);
-  if (!kind) return {{}, FromErrno(Note(PathOf(handle), errno))};
+  if (!kind) return {{}, FromHostError(Note(PathOf(handle), errno))};
   DeviceInformation information;
   information.character_device = IsCharacterDevice(*kind);
   // A terminal is the console: keys in, text out. Only a character special file can be one.
@@ -313,7 +143,7 @@ DosResult<DeviceInformation> PosixDosDrive::GetDeviceInformation(int handle) {
 DosStatus PosixDosDrive::SetRawMode(int handle) {
   if (isatty(handle) != 1) return {};  // no line discipline: raw already
   termios settings;
-  if (tcgetattr(handle, &settings) != 0) return FromErrno(Note(PathOf(handle), errno), true);
+  if (tcgetattr(handle, &settings) != 0) return FromHostError(Note(PathOf(handle), errno), true);
   termios raw = settings;
   // Bytes as they come: no line editing, echo or translation. Signals stay on, so that
   // Ctrl+C on the terminal still reaches the program as its break key.
@@ -321,7 +151,8 @@ DosStatus PosixDosDrive::SetRawMode(int handle) {
   raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(handle, TCSANOW, &raw) != 0) return FromErrno(Note(PathOf(handle), errno), true);
+  if (tcsetattr(handle, TCSANOW, &raw) != 0)
+    return FromHostError(Note(PathOf(handle), errno), true);
   saved_terminals_.try_emplace(handle, settings);
   return {};
 }
@@ -340,7 +171,7 @@ DosStatus PosixDosDrive::Seek(int handle, uint32_t offset) {
     return {};
   }
   if (lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0) {
-    return FromErrno(Note(PathOf(handle), errno));
+    return FromHostError(Note(PathOf(handle), errno));
   }
   return {};
 }
@@ -383,7 +214,7 @@ DosResult<size_t> PosixDosDrive::Read(int handle, std::span<char> bytes) {
       // A handle opened for writing alone, because reading was refused, cannot be read: to the
       // user, reading was refused.
       Note(PathOf(handle), error == EBADF ? EACCES : error);
-      return {filled, FromErrno(error, character_device())};
+      return {filled, FromHostError(error, character_device())};
     }
     filled += static_cast<size_t>(count);
     // A disk file gives all it has in one DOS read; a device what it has at the moment.
