@@ -23,6 +23,7 @@
 #include "host/posix/posix_dos_drive.h"
 #include "host/posix/posix_printer_port.h"
 #include "host/posix/process_standard_streams.h"
+#include "host/posix/process_startup_facts.h"
 #include "host/process/process_start.h"
 #include "host/process/program_with_modules.h"
 #include "host/process/signal_keys.h"
