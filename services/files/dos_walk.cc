@@ -55,11 +55,10 @@ DosResult<std::optional<FoundEntry>> Lookup(const HostDirectories& directories,
       return {std::nullopt, FromHostError(look.error)};
     }
   }
-  const std::optional<std::vector<std::string>> names = directories.List(directory);
-  if (!names) return {std::nullopt};  // only the exact name could be tried
-  std::string found = FindEntry(*names, component);
-  if (found.empty()) return {std::nullopt};
-  return {FoundEntry{std::move(found)}};
+  std::optional<std::string> found = directories.FindEntryIn(directory, component);
+  // When the directory cannot be listed, only the exact name could be tried.
+  if (!found || found->empty()) return {std::nullopt};
+  return {FoundEntry{std::move(*found)}};
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 //
 // A path's identity and change time are part of its facts, so that what is learnt of a directory
 // (its names sorted, their aliases) can be kept and checked against them at the next look
-// instead of being read again.
+// instead of being read again: such a cache stands in front of another HostDirectories and
+// answers FindEntryIn from what it kept.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelto {
@@ -54,6 +56,12 @@ class HostDirectories {
   virtual std::optional<std::vector<std::string>> List(const std::string& directory) const = 0;
   // The absolute path of the working directory; nothing when the host cannot tell it.
   virtual std::optional<std::string> WorkingDirectoryPath() const = 0;
+
+  // The name in `directory` that a shaped DOS component reaches when its exact name is not
+  // there (FindEntry of dos_names.h over the listing): "" for none, nothing when the directory
+  // cannot be listed.
+  virtual std::optional<std::string> FindEntryIn(const std::string& directory,
+                                                 std::string_view component) const;
 };
 
 }  // namespace kelto
