@@ -19,18 +19,6 @@ bool IsCharacterDevice(mode_t mode) {
 
 }  // namespace
 
-DosResult<WalkedPath> PosixDosDrive::Resolve(const std::string& dos_path) const {
-  return WalkDosPath(directories_, dos_path, Working(), host_error_);
-}
-
-const WorkingDirectory* PosixDosDrive::Working() const {
-  if (!working_read_) {
-    working_ = ReadWorkingDirectory(directories_);
-    working_read_ = true;
-  }
-  return working_ ? &*working_ : nullptr;
-}
-
 std::optional<std::string> PosixDosDrive::HostPathOf(const std::string& dos_path) const {
   const auto resolved = Resolve(dos_path);
   if (!resolved.ok() || !resolved.value.exists) return std::nullopt;
@@ -39,12 +27,6 @@ std::optional<std::string> PosixDosDrive::HostPathOf(const std::string& dos_path
 
 PosixDosDrive::~PosixDosDrive() {
   for (const auto& [handle, settings] : saved_terminals_) tcsetattr(handle, TCSANOW, &settings);
-}
-
-std::optional<std::string> PosixDosDrive::CurrentDirectory(char drive) const {
-  const WorkingDirectory* working = Working();
-  if (drive != 'C' || working == nullptr || !working->FitsDos()) return std::nullopt;
-  return working->dos_form;
 }
 
 std::string PosixDosDrive::PathOf(int handle) const {

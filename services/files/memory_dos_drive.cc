@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "services/files/host_dos_form.h"
-
 namespace kelto {
 namespace {
 
@@ -77,27 +75,8 @@ std::optional<std::vector<std::string>> MemoryDirectories::List(
   return names;
 }
 
-const WorkingDirectory* MemoryDosDrive::Working() const {
-  if (!working_read_) {
-    working_ = ReadWorkingDirectory(tree_);
-    working_read_ = true;
-  }
-  return working_ ? &*working_ : nullptr;
-}
-
-std::optional<std::string> MemoryDosDrive::CurrentDirectory(char drive) const {
-  const WorkingDirectory* working = Working();
-  if (drive != 'C' || working == nullptr || !working->FitsDos()) return std::nullopt;
-  return working->dos_form;
-}
-
-DosStatus MemoryDosDrive::Fail(std::string path, int error) {
-  host_error_ = HostError{std::move(path), error};
-  return FromHostError(error);
-}
-
 DosResult<int> MemoryDosDrive::Open(const std::string& path, Access access) {
-  const DosResult<WalkedPath> walked = WalkDosPath(tree_, path, Working(), host_error_);
+  const DosResult<WalkedPath> walked = Resolve(path);
   if (!walked.ok()) return {-1, walked.status};
   const MemoryDirectories::Node* node = tree_.Find(walked.value.path);
   if (node == nullptr) return {-1, Fail(walked.value.path, ENOENT)};
@@ -113,7 +92,7 @@ DosResult<int> MemoryDosDrive::Open(const std::string& path, Access access) {
 }
 
 DosStatus MemoryDosDrive::CreateEmpty(const std::string& path) {
-  const DosResult<WalkedPath> walked = WalkDosPath(tree_, path, Working(), host_error_);
+  const DosResult<WalkedPath> walked = Resolve(path);
   if (!walked.ok()) return walked.status;
   if (walked.value.exists) return {};
   const MemoryDirectories::Node* directory = tree_.Find(ParentOf(walked.value.path));
@@ -170,7 +149,7 @@ DosResult<size_t> MemoryDosDrive::Read(int handle, std::span<char> bytes) {
   Opened& file = opened->second;
   // A handle opened for writing alone cannot be read: to the user, reading was refused.
   if (!Reads(file.access)) {
-    host_error_ = HostError{file.path, EACCES};
+    Note(file.path, EACCES);
     return {0, FromHostError(EBADF)};
   }
   MemoryDirectories::Node* node = tree_.Find(file.path);

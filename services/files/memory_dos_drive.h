@@ -12,9 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "services/files/dos_drive.h"
-#include "services/files/dos_walk.h"
 #include "services/files/host_directories.h"
+#include "services/files/walked_dos_drive.h"
 
 namespace kelto {
 
@@ -50,7 +49,7 @@ class MemoryDirectories final : public HostDirectories {
   int64_t clock_ = 1;
 };
 
-class MemoryDosDrive final : public DosDrive {
+class MemoryDosDrive final : public WalkedDosDrive {
  public:
   MemoryDirectories& tree() { return tree_; }
   // Whether `handle` is a terminal switched to raw mode.
@@ -58,9 +57,6 @@ class MemoryDosDrive final : public DosDrive {
   // The host path `handle` was opened by, and with which access; nothing for no such handle.
   std::optional<std::pair<std::string, Access>> OpenedAs(int handle) const;
 
-  uint8_t MajorVersion() const override { return 5; }
-  char CurrentDrive() const override { return 'C'; }
-  std::optional<std::string> CurrentDirectory(char drive) const override;
   DosResult<int> Open(const std::string& path, Access access) override;
   DosStatus CreateEmpty(const std::string& path) override;
   DosStatus Close(int handle) override;
@@ -68,11 +64,6 @@ class MemoryDosDrive final : public DosDrive {
   DosStatus SetRawMode(int handle) override;
   DosStatus Seek(int handle, uint32_t offset) override;
   DosResult<size_t> Read(int handle, std::span<char> bytes) override;
-  void SetWorkingDirectory(std::optional<WorkingDirectory> working) override {
-    working_ = std::move(working);
-    working_read_ = true;
-  }
-  std::optional<HostError> TakeHostError() override { return std::exchange(host_error_, {}); }
 
  private:
   struct Opened {
@@ -81,15 +72,14 @@ class MemoryDosDrive final : public DosDrive {
     uint32_t position = 0;
     bool raw = false;
   };
-  const WorkingDirectory* Working() const;
-  DosStatus Fail(std::string path, int error);
+  const HostDirectories& directories() const override { return tree_; }
+  DosStatus Fail(std::string path, int error) {
+    return FromHostError(Note(std::move(path), error));
+  }
 
   MemoryDirectories tree_;
   std::map<int, Opened> opened_;
   int next_handle_ = 5;  // after the handles DOS gives every program
-  mutable std::optional<HostError> host_error_;
-  mutable std::optional<WorkingDirectory> working_;
-  mutable bool working_read_ = false;
 };
 
 }  // namespace kelto
