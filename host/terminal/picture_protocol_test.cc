@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/terminal/kitty_picture.h"
+#include "host/terminal/kitty_protocol.h"
 #include "host/terminal/sixel_picture.h"
 
 namespace kelto {
@@ -34,8 +35,8 @@ TEST(PictureProtocolTest, KittyIsChosenOverSixelAndNoneWithout) {
   for (const bool with_sixel : {false, true}) {
     const auto kitty = ChoosePictureProtocol(Answers(with_sixel, true));
     ASSERT_NE(kitty, nullptr);
-    EXPECT_EQ(kitty->Picture(picture), KittyPicture(picture, 0x4B454C));
-    EXPECT_EQ(kitty->TakeAway(), KittyDelete(0x4B454C));
+    EXPECT_EQ(kitty->Picture(picture), KittyPicture(picture, KittyProtocol::kImageId));
+    EXPECT_EQ(kitty->TakeAway(), KittyDelete(KittyProtocol::kImageId));
   }
 }
 
