@@ -7,19 +7,6 @@
 
 namespace kelto {
 
-PixelSize LargestPicture(int width, int height) {
-  // width / height = 4 / 3.
-  PixelSize size;
-  if (width * 3 <= height * 4) {
-    size = {width, (width * 3 + 2) / 4};
-  } else {
-    size = {(height * 4 + 1) / 3, height};
-  }
-  size.width = std::clamp(size.width, 1, std::max(width, 1));
-  size.height = std::clamp(size.height, 1, std::max(height, 1));
-  return size;
-}
-
 void IndexedPicture::Fill(int x, int y, int columns, int rows, uint8_t colour) {
   const int left = std::max(x, 0);
   const int right = std::min(x + columns, width);

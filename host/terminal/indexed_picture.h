@@ -7,19 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/kit/picture_fit.h"
 #include "services/display/display_state.h"
 #include "services/display/screen_image.h"
 
 namespace kelto {
-
-struct PixelSize {
-  int width = 0;
-  int height = 0;
-  constexpr bool operator==(const PixelSize&) const = default;
-};
-
-// The largest picture with the 4:3 aspect of the PC's display within width × height pixels.
-PixelSize LargestPicture(int width, int height);
 
 // A pixel that the picture leaves clear: what the terminal shows beneath it stays in sight.
 inline constexpr uint8_t kClearPixel = 16;

@@ -319,15 +319,14 @@ void TerminalPresenter::PresentPicture(const TerminalSize& size, CellFrame& want
                                        std::string& out) {
   const bool sixel = picture_protocol_ == PictureProtocol::kSixel;
   const PixelSize cell = CellPixels(size);
-  int room_width = size.columns * cell.width;
   // A sixel picture moves the cursor to the row below it: that row is kept free, so that the
   // screen never scrolls.
-  int room_height = (size.rows - (sixel ? 1 : 0)) * cell.height;
+  PixelSize room = AreaOfCells(size.columns, size.rows - (sixel ? 1 : 0), cell);
   if (sixel && answers_.sixel_max_width > 0 && answers_.sixel_max_height > 0) {
-    room_width = std::min(room_width, answers_.sixel_max_width);
-    room_height = std::min(room_height, answers_.sixel_max_height);
+    room.width = std::min(room.width, answers_.sixel_max_width);
+    room.height = std::min(room.height, answers_.sixel_max_height);
   }
-  const PixelSize pixels = LargestPicture(room_width, room_height);
+  const PixelSize pixels = LargestWithin(room);
   const int columns = (pixels.width + cell.width - 1) / cell.width;
   const int rows = (pixels.height + cell.height - 1) / cell.height;
 
