@@ -29,10 +29,13 @@ struct IndexedPicture {
   bool operator==(const IndexedPicture&) const = default;
 };
 
-// The canvas at width × height: each pixel takes the canvas pixel under its centre, so that a
+// The canvas's colour numbers, 640 × 350 row by row, with the text cells that hold a character
+// in the background colour: the terminal shows their characters as text, which its own font
+// draws better than a scaled glyph.
+std::vector<uint8_t> CanvasBesideTexts(const DisplayState& screen);
+
+// The canvas beside its texts at width × height: each pixel takes the canvas pixel under its centre, so that a
 // bit cell of 3 × 4 pixels keeps at least one pixel while the picture is at least 214 × 88.
-// The text cells that hold a character are left in the background colour: the terminal shows
-// their characters as text, which its own font draws better than a scaled glyph.
 IndexedPicture ScaleCanvas(const DisplayState& screen, PixelSize size);
 
 }  // namespace kelto

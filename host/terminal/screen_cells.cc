@@ -6,6 +6,7 @@
 #include <array>
 
 #include "host/kit/picture_fit.h"
+#include "host/terminal/indexed_picture.h"
 #include "services/display/code_page_437.h"
 
 namespace kelto {
@@ -203,16 +204,14 @@ void MosaicCells::Draw(const DisplayState& screen, CellFrame& frame) {
   }
   const std::array<uint32_t, 16> colours = PaletteColours(screen);
   const uint32_t paper = colours[kBackgroundColour];
-  std::vector<uint8_t> pixels(static_cast<size_t>(kCanvasWidth * kCanvasHeight * 3));
+  const std::vector<uint8_t> canvas = CanvasBesideTexts(screen);
+  std::vector<uint8_t> pixels(canvas.size() * 3);
   size_t at = 0;
-  for (int y = 0; y < kCanvasHeight; ++y) {
-    for (int x = 0; x < kCanvasWidth; ++x) {
-      const uint32_t colour =
-          UnderText(screen, x, y) ? paper : colours[screen.canvas.Get(x, y) & 0x0F];
-      pixels[at++] = static_cast<uint8_t>(colour >> 16);
-      pixels[at++] = static_cast<uint8_t>(colour >> 8);
-      pixels[at++] = static_cast<uint8_t>(colour);
-    }
+  for (const uint8_t number : canvas) {
+    const uint32_t colour = colours[number];
+    pixels[at++] = static_cast<uint8_t>(colour >> 16);
+    pixels[at++] = static_cast<uint8_t>(colour >> 8);
+    pixels[at++] = static_cast<uint8_t>(colour);
   }
   chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGB8, pixels.data(), kCanvasWidth,
                                kCanvasHeight, kCanvasWidth * 3);

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "host/window/cursor_look.h"
-#include "host/window/scaled_copy.h"
+#include "host/kit/scaled_copy.h"
 #include "services/display/display_state.h"
 
 namespace kelto {

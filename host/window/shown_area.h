@@ -5,16 +5,11 @@
 #include <algorithm>
 
 #include "host/kit/picture_fit.h"
+#include "host/kit/scaled_copy.h"
 
 namespace kelto {
 
-struct ShownArea {
-  int x = 0;
-  int y = 0;
-  int width = kStepWidth;
-  int height = kStepHeight;
-  constexpr bool operator==(const ShownArea&) const = default;
-};
+using ShownArea = PixelRect;
 
 inline ShownArea ShownAreaIn(int window_width, int window_height) {
   const PixelSize size = LargestInSteps({window_width, window_height});

@@ -15,7 +15,7 @@
 #include "host/kit/frame_pacing.h"
 #include "host/kit/presenter.h"
 #include "host/kit/wake_bell.h"
-#include "host/window/scaled_copy.h"
+#include "host/kit/scaled_copy.h"
 
 struct SDL_Surface;
 struct SDL_Window;

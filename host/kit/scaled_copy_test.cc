@@ -1,4 +1,4 @@
-#include "host/window/scaled_copy.h"
+#include "host/kit/scaled_copy.h"
 
 #include <gtest/gtest.h>
 
@@ -19,30 +19,41 @@ std::vector<uint32_t> NumberedScreen() {
 }
 
 // Whole steps and sizes between them, a window smaller than a step, an area off the corner.
-const ShownArea kAreas[] = {
-    {0, 0, 640, 480}, {0, 0, 1280, 960}, {3, 7, 1000, 750}, {0, 0, 320, 240}, {5, 0, 641, 481}};
+const PixelRect kAreas[] = {
+    {0, 0, 640, 480}, {0, 0, 1280, 960}, {3, 7, 1000, 750}, {0, 0, 320, 240}, {5, 0, 641, 481}, {0, 0, 214, 88}};
 
-// Each window pixel of the area shows the screen pixel it falls in, and its centre the one
-// that a screen pixel's own centre falls in.
-TEST(CopyScaled, EachWindowPixelShowsTheScreenPixelItFallsIn) {
+const Sampling kSamplings[] = {Sampling::kFallsIn, Sampling::kUnderCentre};
+
+// The screen pixel that target offset u of an area `shown` long shows.
+int Shows(int u, int screen_size, int shown, Sampling sampling) {
+  return sampling == Sampling::kFallsIn ? u * screen_size / shown
+                                        : (2 * u + 1) * screen_size / (2 * shown);
+}
+
+// Each target pixel of the area shows the screen pixel it falls in, or the one under its centre.
+TEST(CopyScaled, EachTargetPixelShowsTheScreenPixelOfItsSampling) {
   const std::vector<uint32_t> screen = NumberedScreen();
-  for (const ShownArea& area : kAreas) {
+  for (const Sampling sampling : kSamplings) {
+  for (const PixelRect& area : kAreas) {
     const int pitch = area.x + area.width + 2;
     std::vector<uint32_t> window(static_cast<size_t>(pitch * (area.y + area.height + 2)), kBlank);
     const PixelRect shown =
-        CopyScaled(screen.data(), kCanvasWidth, {0, 0, 640, 350}, area, window.data(), pitch);
+        CopyScaled(screen.data(), kCanvasWidth, {0, 0, 640, 350}, area, window.data(), pitch,
+                   sampling);
     ASSERT_EQ(shown, (PixelRect{area.x, area.y, area.width, area.height}));
     for (int v = 0; v < area.y + area.height + 2; ++v) {
       for (int u = 0; u < pitch; ++u) {
         const bool inside =
             u >= area.x && u < area.x + area.width && v >= area.y && v < area.y + area.height;
         const uint32_t want =
-            inside ? screen[static_cast<size_t>((v - area.y) * 350 / area.height * 640 +
-                                                (u - area.x) * 640 / area.width)]
+            inside ? screen[static_cast<size_t>(Shows(v - area.y, 350, area.height, sampling) *
+                                                    640 +
+                                                Shows(u - area.x, 640, area.width, sampling))]
                    : kBlank;
         ASSERT_EQ(window[static_cast<size_t>(v * pitch + u)], want) << u << "," << v;
       }
     }
+  }
   }
 }
 
@@ -50,17 +61,19 @@ TEST(CopyScaled, EachWindowPixelShowsTheScreenPixelItFallsIn) {
 // a blank window, it matches the whole copy there and leaves everything else blank.
 TEST(CopyScaled, APartLandsWhereTheWholeCopyPutsIt) {
   const std::vector<uint32_t> screen = NumberedScreen();
-  for (const ShownArea& area : kAreas) {
+  for (const Sampling sampling : kSamplings) {
+  for (const PixelRect& area : kAreas) {
     const int pitch = area.x + area.width;
     const size_t size = static_cast<size_t>(pitch * (area.y + area.height));
     std::vector<uint32_t> whole(size, kBlank);
-    CopyScaled(screen.data(), kCanvasWidth, {0, 0, 640, 350}, area, whole.data(), pitch);
+    CopyScaled(screen.data(), kCanvasWidth, {0, 0, 640, 350}, area, whole.data(), pitch,
+               sampling);
     for (const PixelRect cell : {PixelRect{0, 0, 8, 14}, PixelRect{632, 336, 8, 14},
                                  PixelRect{8 * 37, 14 * 11, 8, 14}, PixelRect{16, 14, 16, 14}}) {
       std::vector<uint32_t> part(size, kBlank);
       const PixelRect shown =
-          CopyScaled(screen.data(), kCanvasWidth, cell, area, part.data(), pitch);
-      ASSERT_EQ(shown, WindowPixelsOf(area, cell));
+          CopyScaled(screen.data(), kCanvasWidth, cell, area, part.data(), pitch, sampling);
+      ASSERT_EQ(shown, TargetPixelsOf(area, cell, sampling));
       for (int v = 0; v < area.y + area.height; ++v) {
         for (int u = 0; u < pitch; ++u) {
           const size_t at = static_cast<size_t>(v * pitch + u);
@@ -77,6 +90,7 @@ TEST(CopyScaled, APartLandsWhereTheWholeCopyPutsIt) {
         }
       }
     }
+  }
   }
 }
 
