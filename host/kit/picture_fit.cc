@@ -5,8 +5,12 @@
 namespace kelto {
 namespace {
 
-int64_t Side(int value) { return std::clamp<int64_t>(value, 0, kLongestSide); }
-int64_t Ratio(int value) { return std::clamp<int64_t>(value, 1, int64_t{4} * kLongestSide); }
+int64_t Side(int value) {
+  return std::clamp<int64_t>(value, 0, kLongestSide);
+}
+int64_t Ratio(int value) {
+  return std::clamp<int64_t>(value, 1, int64_t{4} * kLongestSide);
+}
 
 }  // namespace
 

@@ -29,8 +29,8 @@ TEST(LargestWithin, TheFourByThreeOfThePcDisplayFillsTheSideThatLimitsIt) {
       {{800, 510}, {680, 510}},
       {{214, 500}, {214, 161}},  // 160.5 rounds up
       {{1500, 1020}, {1360, 1020}},
-      {{100000, 3}, {4, 3}},      // very wide
-      {{3, 100000}, {3, 2}},      // very tall: 2.25 rounds down
+      {{100000, 3}, {4, 3}},  // very wide
+      {{3, 100000}, {3, 2}},  // very tall: 2.25 rounds down
       {{65535, 65535}, {65535, 49151}},
       {{INT_MAX, INT_MAX}, {kLongestSide, kLongestSide * 3 / 4}},
       {{INT_MAX, 6}, {8, 6}},

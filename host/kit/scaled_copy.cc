@@ -11,7 +11,9 @@ namespace {
 
 // Target offset u of an area `shown` long shows screen pixel (2u + c) × screen_size / (2 shown),
 // c 0 for the pixel it falls in and 1 for the one under its centre.
-int64_t CentreOffset(Sampling sampling) { return sampling == Sampling::kUnderCentre ? 1 : 0; }
+int64_t CentreOffset(Sampling sampling) {
+  return sampling == Sampling::kUnderCentre ? 1 : 0;
+}
 
 int SourceOf(int u, int screen_size, int shown, Sampling sampling) {
   return static_cast<int>((2 * int64_t{u} + CentreOffset(sampling)) * screen_size /
@@ -20,8 +22,7 @@ int SourceOf(int u, int screen_size, int shown, Sampling sampling) {
 
 // The first target offset whose screen pixel is at or after `screen`.
 int FirstShowing(int screen, int screen_size, int shown, Sampling sampling) {
-  const int64_t numerator =
-      2 * int64_t{screen} * shown - CentreOffset(sampling) * screen_size;
+  const int64_t numerator = 2 * int64_t{screen} * shown - CentreOffset(sampling) * screen_size;
   const int64_t denominator = 2 * int64_t{screen_size};
   return numerator <= 0 ? 0 : static_cast<int>((numerator + denominator - 1) / denominator);
 }

@@ -19,8 +19,8 @@ std::vector<uint32_t> NumberedScreen() {
 }
 
 // Whole steps and sizes between them, a window smaller than a step, an area off the corner.
-const PixelRect kAreas[] = {
-    {0, 0, 640, 480}, {0, 0, 1280, 960}, {3, 7, 1000, 750}, {0, 0, 320, 240}, {5, 0, 641, 481}, {0, 0, 214, 88}};
+const PixelRect kAreas[] = {{0, 0, 640, 480}, {0, 0, 1280, 960}, {3, 7, 1000, 750},
+                            {0, 0, 320, 240}, {5, 0, 641, 481},  {0, 0, 214, 88}};
 
 const Sampling kSamplings[] = {Sampling::kFallsIn, Sampling::kUnderCentre};
 
@@ -34,26 +34,25 @@ int Shows(int u, int screen_size, int shown, Sampling sampling) {
 TEST(CopyScaled, EachTargetPixelShowsTheScreenPixelOfItsSampling) {
   const std::vector<uint32_t> screen = NumberedScreen();
   for (const Sampling sampling : kSamplings) {
-  for (const PixelRect& area : kAreas) {
-    const int pitch = area.x + area.width + 2;
-    std::vector<uint32_t> window(static_cast<size_t>(pitch * (area.y + area.height + 2)), kBlank);
-    const PixelRect shown =
-        CopyScaled(screen.data(), kCanvasWidth, {0, 0, 640, 350}, area, window.data(), pitch,
-                   sampling);
-    ASSERT_EQ(shown, (PixelRect{area.x, area.y, area.width, area.height}));
-    for (int v = 0; v < area.y + area.height + 2; ++v) {
-      for (int u = 0; u < pitch; ++u) {
-        const bool inside =
-            u >= area.x && u < area.x + area.width && v >= area.y && v < area.y + area.height;
-        const uint32_t want =
-            inside ? screen[static_cast<size_t>(Shows(v - area.y, 350, area.height, sampling) *
-                                                    640 +
-                                                Shows(u - area.x, 640, area.width, sampling))]
-                   : kBlank;
-        ASSERT_EQ(window[static_cast<size_t>(v * pitch + u)], want) << u << "," << v;
+    for (const PixelRect& area : kAreas) {
+      const int pitch = area.x + area.width + 2;
+      std::vector<uint32_t> window(static_cast<size_t>(pitch * (area.y + area.height + 2)), kBlank);
+      const PixelRect shown = CopyScaled(screen.data(), kCanvasWidth, {0, 0, 640, 350}, area,
+                                         window.data(), pitch, sampling);
+      ASSERT_EQ(shown, (PixelRect{area.x, area.y, area.width, area.height}));
+      for (int v = 0; v < area.y + area.height + 2; ++v) {
+        for (int u = 0; u < pitch; ++u) {
+          const bool inside =
+              u >= area.x && u < area.x + area.width && v >= area.y && v < area.y + area.height;
+          const uint32_t want =
+              inside
+                  ? screen[static_cast<size_t>(Shows(v - area.y, 350, area.height, sampling) * 640 +
+                                               Shows(u - area.x, 640, area.width, sampling))]
+                  : kBlank;
+          ASSERT_EQ(window[static_cast<size_t>(v * pitch + u)], want) << u << "," << v;
+        }
       }
     }
-  }
   }
 }
 
@@ -62,35 +61,35 @@ TEST(CopyScaled, EachTargetPixelShowsTheScreenPixelOfItsSampling) {
 TEST(CopyScaled, APartLandsWhereTheWholeCopyPutsIt) {
   const std::vector<uint32_t> screen = NumberedScreen();
   for (const Sampling sampling : kSamplings) {
-  for (const PixelRect& area : kAreas) {
-    const int pitch = area.x + area.width;
-    const size_t size = static_cast<size_t>(pitch * (area.y + area.height));
-    std::vector<uint32_t> whole(size, kBlank);
-    CopyScaled(screen.data(), kCanvasWidth, {0, 0, 640, 350}, area, whole.data(), pitch,
-               sampling);
-    for (const PixelRect cell : {PixelRect{0, 0, 8, 14}, PixelRect{632, 336, 8, 14},
-                                 PixelRect{8 * 37, 14 * 11, 8, 14}, PixelRect{16, 14, 16, 14}}) {
-      std::vector<uint32_t> part(size, kBlank);
-      const PixelRect shown =
-          CopyScaled(screen.data(), kCanvasWidth, cell, area, part.data(), pitch, sampling);
-      ASSERT_EQ(shown, TargetPixelsOf(area, cell, sampling));
-      for (int v = 0; v < area.y + area.height; ++v) {
-        for (int u = 0; u < pitch; ++u) {
-          const size_t at = static_cast<size_t>(v * pitch + u);
-          const bool in_shown = u >= shown.x && u < shown.x + shown.width && v >= shown.y &&
-                                v < shown.y + shown.height;
-          ASSERT_EQ(part[at], in_shown ? whole[at] : kBlank) << u << "," << v;
-          // What it shows is the cell's, and the cell shows nowhere else.
-          const uint32_t pixel = whole[at];
-          const int x = static_cast<int>(pixel % 640);
-          const int y = static_cast<int>(pixel / 640);
-          const bool of_cell = pixel != kBlank && x >= cell.x && x < cell.x + cell.width &&
-                               y >= cell.y && y < cell.y + cell.height;
-          ASSERT_EQ(of_cell, in_shown) << u << "," << v;
+    for (const PixelRect& area : kAreas) {
+      const int pitch = area.x + area.width;
+      const size_t size = static_cast<size_t>(pitch * (area.y + area.height));
+      std::vector<uint32_t> whole(size, kBlank);
+      CopyScaled(screen.data(), kCanvasWidth, {0, 0, 640, 350}, area, whole.data(), pitch,
+                 sampling);
+      for (const PixelRect cell : {PixelRect{0, 0, 8, 14}, PixelRect{632, 336, 8, 14},
+                                   PixelRect{8 * 37, 14 * 11, 8, 14}, PixelRect{16, 14, 16, 14}}) {
+        std::vector<uint32_t> part(size, kBlank);
+        const PixelRect shown =
+            CopyScaled(screen.data(), kCanvasWidth, cell, area, part.data(), pitch, sampling);
+        ASSERT_EQ(shown, TargetPixelsOf(area, cell, sampling));
+        for (int v = 0; v < area.y + area.height; ++v) {
+          for (int u = 0; u < pitch; ++u) {
+            const size_t at = static_cast<size_t>(v * pitch + u);
+            const bool in_shown = u >= shown.x && u < shown.x + shown.width && v >= shown.y &&
+                                  v < shown.y + shown.height;
+            ASSERT_EQ(part[at], in_shown ? whole[at] : kBlank) << u << "," << v;
+            // What it shows is the cell's, and the cell shows nowhere else.
+            const uint32_t pixel = whole[at];
+            const int x = static_cast<int>(pixel % 640);
+            const int y = static_cast<int>(pixel / 640);
+            const bool of_cell = pixel != kBlank && x >= cell.x && x < cell.x + cell.width &&
+                                 y >= cell.y && y < cell.y + cell.height;
+            ASSERT_EQ(of_cell, in_shown) << u << "," << v;
+          }
         }
       }
     }
-  }
   }
 }
 

@@ -34,8 +34,9 @@ struct IndexedPicture {
 // draws better than a scaled glyph.
 std::vector<uint8_t> CanvasBesideTexts(const DisplayState& screen);
 
-// The canvas beside its texts at width × height: each pixel takes the canvas pixel under its centre, so that a
-// bit cell of 3 × 4 pixels keeps at least one pixel while the picture is at least 214 × 88.
+// The canvas beside its texts at width × height: each pixel takes the canvas pixel under its
+// centre, so that a bit cell of 3 × 4 pixels keeps at least one pixel while the picture is at least
+// 214 × 88.
 IndexedPicture ScaleCanvas(const DisplayState& screen, PixelSize size);
 
 }  // namespace kelto

@@ -14,8 +14,8 @@
 
 #include "host/kit/frame_pacing.h"
 #include "host/kit/presenter.h"
-#include "host/kit/wake_bell.h"
 #include "host/kit/scaled_copy.h"
+#include "host/kit/wake_bell.h"
 
 struct SDL_Surface;
 struct SDL_Window;

@@ -87,8 +87,8 @@ template void DrawScreenPicture(const DisplayState&, const ScreenColours<uint32_
 template void DrawScreenPicture(const DisplayState&, const ScreenColours<Rgb>&, Rgb*, ptrdiff_t);
 template void DrawCanvasPicture(const DisplayState&, const std::array<uint8_t, 16>&, uint8_t*,
                                 ptrdiff_t);
-template void DrawTextCell(const DisplayState&, int, int, const ScreenColours<uint32_t>&,
-                           uint32_t*, ptrdiff_t);
+template void DrawTextCell(const DisplayState&, int, int, const ScreenColours<uint32_t>&, uint32_t*,
+                           ptrdiff_t);
 
 ScreenImage RenderScreen(const DisplayState& screen) {
   ScreenImage image;

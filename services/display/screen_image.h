@@ -78,8 +78,8 @@ template <typename Pixel>
 void DrawTextCell(const DisplayState& screen, int row, int column,
                   const ScreenColours<Pixel>& colours, Pixel* pixels, ptrdiff_t pitch);
 
-extern template void DrawScreenPicture(const DisplayState&, const ScreenColours<uint8_t>&,
-                                       uint8_t*, ptrdiff_t);
+extern template void DrawScreenPicture(const DisplayState&, const ScreenColours<uint8_t>&, uint8_t*,
+                                       ptrdiff_t);
 extern template void DrawScreenPicture(const DisplayState&, const ScreenColours<uint32_t>&,
                                        uint32_t*, ptrdiff_t);
 extern template void DrawScreenPicture(const DisplayState&, const ScreenColours<Rgb>&, Rgb*,
