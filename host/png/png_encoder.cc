@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -37,7 +39,15 @@ struct PngPalette {
 
 PngPalette PaletteOf(const PalettePicture& picture) {
   std::array<bool, 256> used{};
-  for (const uint8_t number : picture.pixels) used[number] = true;
+  const size_t width = static_cast<size_t>(picture.width);
+  const uint8_t* previous = nullptr;
+  for (size_t y = 0; y < static_cast<size_t>(picture.height); ++y) {
+    const uint8_t* row = picture.pixels.data() + y * width;
+    // A picture of the screen repeats most rows: each is looked at once.
+    if (previous != nullptr && std::memcmp(row, previous, width) == 0) continue;
+    previous = row;
+    for (size_t x = 0; x < width; ++x) used[row[x]] = true;
+  }
   PngPalette palette;
   if (picture.clear >= 0 && picture.clear < 256 && used[static_cast<size_t>(picture.clear)]) {
     palette.has_clear = true;
@@ -62,27 +72,62 @@ int DepthFor(size_t colours) {
   return 8;
 }
 
+// Each row behind its filter byte (0: none), `kDepth` bits a pixel, the left pixel in the
+// highest bits of its byte.
+template <int kDepth>
+void PackRows(const PalettePicture& picture, const std::array<uint8_t, 256>& index_of,
+              size_t row_bytes, Bytef* rows) {
+  constexpr size_t kPerByte = 8 / kDepth;
+  const size_t width = static_cast<size_t>(picture.width);
+  for (size_t y = 0; y < static_cast<size_t>(picture.height); ++y) {
+    Bytef* out = rows + y * row_bytes;
+    const uint8_t* in = picture.pixels.data() + y * width;
+    if (y > 0 && std::memcmp(in, in - width, width) == 0) {
+      std::memcpy(out, out - row_bytes, row_bytes);
+      continue;
+    }
+    *out++ = 0;
+    size_t x = 0;
+    for (; x + kPerByte <= width; x += kPerByte) {
+      unsigned byte = 0;
+      for (size_t k = 0; k < kPerByte; ++k) byte = (byte << kDepth) | index_of[in[x + k]];
+      *out++ = static_cast<Bytef>(byte);
+    }
+    if (x < width) {
+      unsigned byte = 0;
+      for (size_t k = 0; k < kPerByte; ++k) {
+        byte = (byte << kDepth) | (x + k < width ? index_of[in[x + k]] : 0u);
+      }
+      *out = static_cast<Bytef>(byte);
+    }
+  }
+}
+
 }  // namespace
 
 std::string PngOf(const PalettePicture& picture, int level) {
+  if (picture.width <= 0 || picture.height <= 0 ||
+      picture.pixels.size() / static_cast<size_t>(picture.width) <
+          static_cast<size_t>(picture.height)) {
+    throw std::runtime_error("the picture has no pixels or too few");
+  }
   const PngPalette palette = PaletteOf(picture);
   const int depth = DepthFor(palette.numbers.size());
   const size_t width = static_cast<size_t>(picture.width);
   const size_t row_bytes = 1 + (width * static_cast<size_t>(depth) + 7) / 8;
   std::vector<Bytef> rows(row_bytes * static_cast<size_t>(picture.height), 0);
-  const int per_byte = 8 / depth;
-  for (size_t y = 0; y < static_cast<size_t>(picture.height); ++y) {
-    Bytef* row = &rows[y * row_bytes];  // row[0] == 0: no filter
-    const uint8_t* in = &picture.pixels[y * width];
-    if (depth == 8) {
-      for (size_t x = 0; x < width; ++x) row[1 + x] = palette.index_of[in[x]];
-      continue;
-    }
-    for (size_t x = 0; x < width; ++x) {
-      const int shift = 8 - depth * (1 + static_cast<int>(x) % per_byte);
-      row[1 + x / static_cast<size_t>(per_byte)] |=
-          static_cast<Bytef>(palette.index_of[in[x]] << shift);
-    }
+  switch (depth) {
+    case 1:
+      PackRows<1>(picture, palette.index_of, row_bytes, rows.data());
+      break;
+    case 2:
+      PackRows<2>(picture, palette.index_of, row_bytes, rows.data());
+      break;
+    case 4:
+      PackRows<4>(picture, palette.index_of, row_bytes, rows.data());
+      break;
+    default:
+      PackRows<8>(picture, palette.index_of, row_bytes, rows.data());
   }
   uLongf packed_size = compressBound(static_cast<uLong>(rows.size()));
   std::string packed(packed_size, '\0');

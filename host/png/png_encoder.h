@@ -23,7 +23,8 @@ struct PalettePicture {
 inline constexpr int kFastestPng = 1;
 inline constexpr int kSmallestPng = 9;
 
-// Throws std::runtime_error when zlib fails or a pixel has no colour.
+// Throws std::runtime_error when zlib fails, the picture is empty or has fewer pixels than its
+// size, or a pixel has no colour.
 std::string PngOf(const PalettePicture& picture, int level);
 
 }  // namespace kelto

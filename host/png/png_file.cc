@@ -74,7 +74,9 @@ void WriteAtomically(const std::filesystem::path& path, const std::string& bytes
 }  // namespace
 
 void WriteScreenPng(const std::filesystem::path& path, const DisplayState& screen) {
-  std::vector<uint8_t> numbers(static_cast<size_t>(kCanvasWidth * kCanvasHeight));
+  // Kept from one page to the next: a picture this large would be mapped and faulted in anew
+  // at every page.
+  thread_local std::vector<uint8_t> numbers(static_cast<size_t>(kCanvasWidth * kCanvasHeight));
   DrawScreenPicture(screen, ColourNumbers(), numbers.data(), kCanvasWidth);
   const ScreenColours<Rgb> colours = ScreenColoursOf<Rgb>(screen, [](Rgb rgb) { return rgb; });
   const std::array<Rgb, 16>& palette = screen.mode == kGraphicsMode ? colours.canvas : colours.text;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <type_traits>
 
 #include "services/display/font.h"
 
@@ -56,6 +57,13 @@ TextCellSize TextCellSizeOf(const DisplayState& screen) {
 template <typename Pixel>
 void DrawCanvasPicture(const DisplayState& screen, const std::array<Pixel, 16>& colours,
                        Pixel* pixels, ptrdiff_t pitch) {
+  if constexpr (std::is_same_v<Pixel, uint8_t>) {
+    if (colours == ColourNumbers().canvas) {
+      // The colour numbers themselves: the canvas's rows as they are.
+      for (int y = 0; y < kCanvasHeight; ++y) screen.canvas.ReadRow(y, pixels + y * pitch);
+      return;
+    }
+  }
   std::array<uint8_t, kCanvasWidth> row;
   for (int y = 0; y < kCanvasHeight; ++y) {
     screen.canvas.ReadRow(y, row.data());
