@@ -19,8 +19,8 @@ package=(dpkg-dev file)
 # key events, and screenshots of them; the locales' sources, from which a test makes an 8-bit
 # locale; lintian, Debian's judge of the package; xxd, against which the benchmark measures.
 # libpng reads the pictures back, a reader apart from the program's own writer.
-test=(libgtest-dev libgmock-dev libbenchmark-dev libpng-dev clang libclang-rt-14-dev clang-format groff-base
-  tmux xvfb xauth xdotool x11-utils imagemagick xterm kitty xfonts-base locales lintian xxd)
+test=(libgtest-dev libgmock-dev libbenchmark-dev libpng-dev clang libclang-rt-14-dev clang-format
+  groff-base tmux xvfb xauth xdotool x11-utils imagemagick xterm kitty xfonts-base locales lintian xxd)
 
 case $set_name in
   run) packages=("${run[@]}") purpose="building and running kelto" ;;
