@@ -238,7 +238,14 @@ int PtyProgram::AwaitChange(std::chrono::milliseconds limit) {
   if (poll(&fd, 1, static_cast<int>(limit.count())) <= 0) return -1;
   int status = 0;
   if (read(changes_, &status, sizeof status) != sizeof status) return -1;
-  if (WIFEXITED(status) || WIFSIGNALED(status)) ended_ = true;
+  if (WIFEXITED(status) || WIFSIGNALED(status)) {
+    ended_ = true;
+    // What the program wrote last may still wait in the terminal: read until nothing comes.
+    for (size_t before = Shown().size() + 1; before != Shown().size();) {
+      before = Shown().size();
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+  }
   return status;
 }
 

@@ -15,8 +15,8 @@ int64_t Ratio(int value) {
 }  // namespace
 
 PixelSize LargestWithin(PixelSize area, Aspect aspect) {
-  const int64_t width = Side(area.width);
-  const int64_t height = Side(area.height);
+  const int64_t width = std::min<int64_t>(Side(area.width), kLargestPicture.width);
+  const int64_t height = std::min<int64_t>(Side(area.height), kLargestPicture.height);
   const int64_t across = Ratio(aspect.width);
   const int64_t down = Ratio(aspect.height);
   int64_t fit_width = width;

@@ -21,6 +21,12 @@ inline constexpr int kLongestSide = 1 << 16;
 inline constexpr int kStepWidth = 640;
 inline constexpr int kStepHeight = 480;
 
+// The largest picture made for any display, whatever room it has: three whole steps of
+// 640 × 480, each of the PC's pixels 3 × 4 of its own, 2.8 million pixels of a byte each. So a
+// picture and the one kept to compare it with stay under 6 MB, and a terminal viewing under
+// 16 MB, whatever the terminal says of its size; in a larger room the picture is this size.
+inline constexpr PixelSize kLargestPicture{3 * kStepWidth, 3 * kStepHeight};
+
 // Width to height of a picture.
 struct Aspect {
   int width = 4;
@@ -28,9 +34,9 @@ struct Aspect {
 };
 inline constexpr Aspect kDisplayAspect{4, 3};
 
-// The largest size of `aspect` within `area`, at least 1 × 1: the side that the area limits fills
-// it, the other is rounded to the nearest whole number. In cells of w × h pixels the 4:3 picture
-// has the aspect {4 h, 3 w}.
+// The largest size of `aspect` within `area` and within kLargestPicture, at least 1 × 1: the side
+// that the area limits fills it, the other is rounded to the nearest whole number. In cells of
+// w × h pixels the 4:3 picture has the aspect {4 h, 3 w}.
 PixelSize LargestWithin(PixelSize area, Aspect aspect = kDisplayAspect);
 
 // The largest 4:3 picture by whole steps of 640 × 480 where `area` holds one; in a smaller area

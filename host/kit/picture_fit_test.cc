@@ -31,8 +31,10 @@ TEST(LargestWithin, TheFourByThreeOfThePcDisplayFillsTheSideThatLimitsIt) {
       {{1500, 1020}, {1360, 1020}},
       {{100000, 3}, {4, 3}},  // very wide
       {{3, 100000}, {3, 2}},  // very tall: 2.25 rounds down
-      {{65535, 65535}, {65535, 49151}},
-      {{INT_MAX, INT_MAX}, {kLongestSide, kLongestSide * 3 / 4}},
+      {{1920, 1440}, {1920, 1440}},
+      {{2000, 1441}, kLargestPicture},  // at most three steps, whatever the room
+      {{65535, 65535}, kLargestPicture},
+      {{INT_MAX, INT_MAX}, kLargestPicture},
       {{INT_MAX, 6}, {8, 6}},
   };
   for (const auto& c : cases) {
@@ -55,7 +57,7 @@ TEST(LargestWithin, InCellsTheAspectTakesTheCellsShape) {
       {{100, 30}, {4 * 13, 3 * 6}, {87, 30}},  // cells of 6 × 13 pixels
       {{10, 10}, {4 * 999999, 3 * 1}, {10, 1}},
       {{10, 10}, {4, 3 * 999999}, {1, 10}},
-      {{INT_MAX, INT_MAX}, {INT_MAX, INT_MAX}, {kLongestSide, kLongestSide}},
+      {{INT_MAX, INT_MAX}, {INT_MAX, INT_MAX}, {kLargestPicture.height, kLargestPicture.height}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Named(c.cells));

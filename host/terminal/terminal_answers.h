@@ -5,6 +5,7 @@
 // same stream as the keys typed meanwhile, which must not be lost.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,13 @@ inline constexpr char kTerminalQueries[] =
     "\x1B[c";
 // What ends a second round of queries.
 inline constexpr char kDeviceAttributesQuery[] = "\x1B[c";
+
+// How long the answers to a round of queries are waited for: until the device attributes come,
+// or nothing more has come for kAnswerSilence (a terminal that does not answer), and never
+// longer than kAnswerTimeOut after the queries. So an answer whose bytes come slowly (a terminal
+// far away, a slow line) is still taken whole, and is never typed as keys.
+inline constexpr std::chrono::milliseconds kAnswerSilence{200};
+inline constexpr std::chrono::milliseconds kAnswerTimeOut{3000};
 
 struct TerminalAnswers {
   int device_attributes = 0;  // answers to CSI c so far: each ends a round of queries

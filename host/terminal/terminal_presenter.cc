@@ -115,7 +115,8 @@ void TerminalPresenter::AskTerminal() {
 
 void TerminalPresenter::AskRound(const std::string& queries, int answers_wanted) {
   terminal_.Write(queries);
-  const Clock::time_point deadline = Clock::now() + kAnswerWait;
+  const Clock::time_point asked = Clock::now();
+  Clock::time_point deadline = asked + kAnswerSilence;
   while (answers_.device_attributes < answers_wanted) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -128,6 +129,8 @@ void TerminalPresenter::AskRound(const std::string& queries, int answers_wanted)
     if (typed_.size() == before) break;
     TakeAnswers(typed_, answers_);
     if (!open) break;
+    // A terminal still answering, however slowly, is waited for, up to the time-out.
+    deadline = std::min(Clock::now() + kAnswerSilence, asked + kAnswerTimeOut);
   }
 }
 
@@ -153,7 +156,9 @@ bool TerminalPresenter::ReadKeys() {
   const bool open = terminal_.Read(bytes, kReadLimit);
   if (!bytes.empty()) {
     keys_.Feed(bytes, waiting_keys_);
-    NoteSequence(Clock::now());
+    const Clock::time_point now = Clock::now();
+    NoteSequence(now);
+    if (keys_.pasting()) paste_deadline_ = now + kPasteWait;
   }
   return open;
 }
@@ -187,12 +192,17 @@ void TerminalPresenter::Tend(Clock::time_point now) {
   reading_ = !input_closed_ && !waiting_keys_.full();
   // A sequence waits for its rest only while that can be read: the time-out begins again
   // once reading does. In a paste nothing waits for it.
-  if (reading_ && !was_reading) escape_deadline_ = now + kEscapeWait;
+  if (reading_ && !was_reading) {
+    escape_deadline_ = now + kEscapeWait;
+    paste_deadline_ = now + kPasteWait;
+  }
   escape_waits_ = reading_ && keys_.pending() && !keys_.pasting();
+  paste_waits_ = reading_ && keys_.pasting();
 }
 
 bool TerminalPresenter::AddWaits(DeviceWaits& waits) {
   if (escape_waits_) waits.Until(escape_deadline_);
+  if (paste_waits_) waits.Until(paste_deadline_);
   resize_wait_ = waits.Add(resize_fd_, POLLIN);
   // A terminal that is not read still tells of its end (POLLHUP, POLLERR).
   terminal_wait_ = waits.Add(input_closed_ ? -1 : terminal_.descriptor(),
@@ -213,7 +223,12 @@ void TerminalPresenter::Woken(const DeviceWaits& waits) {
   } else if ((terminal & POLLIN) != 0 && !ReadKeys()) {
     TerminalGone();
   }
-  if (escape_waits_ && !input_closed_ && keys_.pending() && Clock::now() >= escape_deadline_) {
+  const Clock::time_point now = Clock::now();
+  if (escape_waits_ && !input_closed_ && keys_.pending() && now >= escape_deadline_) {
+    keys_.Flush(waiting_keys_);
+  }
+  // A paste whose end never came (a terminal that lost it): what follows is keys again.
+  if (paste_waits_ && !input_closed_ && keys_.pasting() && now >= paste_deadline_) {
     keys_.Flush(waiting_keys_);
   }
 }

@@ -44,10 +44,11 @@ class TerminalPresenter final : public Presenter, private LoopDevice {
   // 40 columns for the 40-column screen.
   static constexpr int kLeastColumns = 40;
   static constexpr int kLeastRows = 24;
-  // The longest wait for each round of the terminal's answers at start, and for the rest of an
-  // escape sequence (from its first byte) before an Esc counts as the Esc key alone.
-  static constexpr std::chrono::milliseconds kAnswerWait{200};
+  // The longest wait for the rest of an escape sequence (from its first byte) before an Esc
+  // counts as the Esc key alone (the answers at start wait as terminal_answers.h says).
   static constexpr std::chrono::milliseconds kEscapeWait{50};
+  // A paste whose end has not come a while after its last byte is over.
+  static constexpr std::chrono::milliseconds kPasteWait{1000};
   // The most read from the terminal at a time, and kept while the answers are awaited at start.
   static constexpr size_t kReadLimit = 4096;
   static constexpr size_t kTypedAtStartLimit = 4096;
@@ -98,6 +99,7 @@ class TerminalPresenter final : public Presenter, private LoopDevice {
   // cut short.
   uint64_t sequence_start_ = 0;
   Clock::time_point escape_deadline_;
+  Clock::time_point paste_deadline_;
   FrameWriter writer_;
   TerminalSize shown_size_;
   bool picture_shown_ = false;
@@ -109,12 +111,13 @@ class TerminalPresenter final : public Presenter, private LoopDevice {
   bool resized_ = false;
   bool reading_ = true;
   bool escape_waits_ = false;
+  bool paste_waits_ = false;
   // Where the descriptors are in the turn's waits.
   int resize_wait_ = -1;
   int terminal_wait_ = -1;
 
-  DeviceLoop loop_;     // rung by Ring and Stop
-  int resize_fd_ = -1;  // a signalfd for SIGWINCH
+  DeviceLoop loop_;                  // rung by Ring and Stop
+  int resize_fd_ = -1;               // a signalfd for SIGWINCH
   std::atomic<bool> redraw_{false};  // after a stop: everything is drawn anew
   bool opened_ = false;
 };
