@@ -243,6 +243,11 @@ int main(int argc, char** argv) {
 
   kelto::SignalKeys signal_keys(keyboard, [&streams] { streams.InterruptInput(); });
   WatchTheEnds(signal_keys, presenter, keyboard, streams, link, *run_time);
+  // With nothing that shows the screen, a person at a terminal still reads the texts and
+  // types the keys, as through a pipe; Ctrl+C there is the terminal's SIGINT.
+  if (presenter == nullptr && streams.TakeTerminalsAsData()) {
+    signal_keys.SetAfterBreak([&streams] { streams.BreakInput(); });
+  }
   const int exit_code = kelto::RunOn(
       presenter, [&] { return run_time->Run(start.facts, [&main_flow] { main_flow.Run(); }); });
   kelto::LeaveOnTerminal(*opened.display, streams, run_time->display_state());

@@ -37,7 +37,9 @@ using std::chrono::milliseconds;
 
 constexpr char kNamePrompt[] = "Enter File Name:";
 constexpr char kPagePrompt[] = "Press any key to Continue:";
-constexpr char kExitPrompt[] = "Hit any key to return to system";
+// The end of "Hit any key to return to system", whose blanks the text screen may write as
+// moves of the cursor.
+constexpr char kExitPrompt[] = "system";
 constexpr char kBreakKey[] = "\x1E";  // the terminal's stand-in for Ctrl+Break
 // The most a terminal viewing may hold in memory, whatever the terminal says of itself.
 constexpr long kPeakLimitKib = 16 * 1024;

@@ -1,4 +1,5 @@
 // The printer on the host: a device or a file, opened for appending, written with write(2).
+// Neither the open nor a write waits long for a printer that takes nothing.
 #pragma once
 
 #include "services/keyboard/printer_port.h"

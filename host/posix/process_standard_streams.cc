@@ -25,6 +25,8 @@ bool CarriesData(mode_t kind) {
   return S_ISREG(kind) || S_ISFIFO(kind) || S_ISSOCK(kind);
 }
 
+constexpr uint8_t kCtrlC = 0x03;
+
 // Larger output is written at once rather than held.
 constexpr size_t kOutputChunk = 4096;
 
@@ -43,11 +45,27 @@ ProcessStandardStreams::ProcessStandardStreams(int input_fd, int output_fd, mode
       input_is_regular_file_(S_ISREG(input_kind)),
       input_redirected_(CarriesData(input_kind)),
       output_redirected_(CarriesData(output_fd)),
-      interrupt_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+      interrupt_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      break_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 ProcessStandardStreams::~ProcessStandardStreams() {
   FlushOutput();
   if (interrupt_fd_ >= 0) close(interrupt_fd_);
+  if (break_fd_ >= 0) close(break_fd_);
+}
+
+bool ProcessStandardStreams::TakeTerminalsAsData() {
+  input_from_terminal_ = isatty(input_fd_) == 1;
+  const bool output_to_terminal = isatty(output_fd_) == 1;
+  input_redirected_ = input_redirected_ || input_from_terminal_;
+  output_redirected_ = output_redirected_ || output_to_terminal;
+  return input_from_terminal_;
+}
+
+void ProcessStandardStreams::BreakInput() {
+  break_owed_.store(true);
+  const uint64_t one = 1;
+  if (break_fd_ >= 0) (void)!write(break_fd_, &one, sizeof one);
 }
 
 void ProcessStandardStreams::InterruptInput() {
@@ -60,17 +78,24 @@ std::optional<uint8_t> ProcessStandardStreams::ReadInputByte() {
   if (!input_is_regular_file_) FlushOutput();
   for (;;) {
     if (interrupted_.load()) throw Terminated{};
-    // The wait for input also watches for the end that a signal forces. A regular file has
-    // its bytes at hand: there is nothing to wait for.
+    if (break_owed_.exchange(false)) {
+      uint64_t count;
+      (void)!read(break_fd_, &count, sizeof count);
+      return kCtrlC;
+    }
+    // The wait for input also watches for the end that a signal forces, and for a break. A
+    // regular file has its bytes at hand: there is nothing to wait for.
     if (!input_is_regular_file_) {
-      pollfd watched[2] = {{input_fd_, POLLIN, 0}, {interrupt_fd_, POLLIN, 0}};
-      const int ready = poll(watched, interrupt_fd_ >= 0 ? 2 : 1, -1);
+      pollfd watched[3] = {
+          {input_fd_, POLLIN, 0}, {interrupt_fd_, POLLIN, 0}, {break_fd_, POLLIN, 0}};
+      const int ready = poll(watched, 3, -1);
       if (ready < 0 && errno == EINTR) continue;
       if (ready > 0 && (watched[1].revents & POLLIN) != 0) throw Terminated{};
+      if (ready > 0 && (watched[2].revents & POLLIN) != 0) continue;
     }
     unsigned char byte;
     const ssize_t count = read(input_fd_, &byte, 1);
-    if (count == 1) return byte;
+    if (count == 1) return input_from_terminal_ && byte == '\n' ? '\r' : byte;
     if (count < 0 && errno == EINTR) continue;
     return std::nullopt;  // the end, or an input that can no longer be read
   }

@@ -29,6 +29,15 @@ class ProcessStandardStreams final : public StandardStreams {
   bool InputIsRedirected() const override { return input_redirected_; }
   bool OutputIsRedirected() const override { return output_redirected_; }
 
+  // Where no display shows the screen: a terminal on standard input or output is taken as a
+  // stream that carries data, as a pipe is. The texts are written to it, and the line end that
+  // it sends for Enter in its cooked mode (LF) is read as CR. True when standard input is a
+  // terminal.
+  bool TakeTerminalsAsData();
+  // From any thread, for a break (SIGINT, Ctrl+C at a terminal taken as data): the read that
+  // waits, or the next one, gives Ctrl+C (3), as the terminal gives it in raw mode.
+  void BreakInput();
+
   // From any thread: a read of standard input that waits, or the next one, throws Terminated
   // instead of waiting on (the program is being ended by a signal).
   void InterruptInput();
@@ -61,7 +70,10 @@ class ProcessStandardStreams final : public StandardStreams {
   std::string pending_output_;
   int interrupt_fd_;
   std::atomic<bool> interrupted_{false};  // InterruptInput was called
-  bool output_closed_ = false;            // closed or failed: nothing more is written
+  bool input_from_terminal_ = false;      // taken as data: its LF is CR
+  int break_fd_;
+  std::atomic<bool> break_owed_{false};  // BreakInput was called, and its Ctrl+C not read
+  bool output_closed_ = false;           // closed or failed: nothing more is written
   int output_error_ = 0;
   std::function<void()> output_closed_handler_;
   std::function<void()> output_failed_handler_;

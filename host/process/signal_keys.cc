@@ -51,6 +51,12 @@ void SignalKeys::Run(Shared& shared) {
     if (shared.stopping.load()) return;  // this object may be gone: nothing of it is touched
     if (signal == SIGINT) {
       device_.StrikeBreak();
+      std::function<void()> after;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        after = after_break_;
+      }
+      if (after) after();
       shared.taking.store(false);
       continue;
     }

@@ -56,6 +56,11 @@ class SignalKeys {
     std::lock_guard<std::mutex> lock(mutex_);
     before_forced_end_ = std::move(before);
   }
+  // Run on the signal thread after each SIGINT has been struck as Ctrl+Break.
+  void SetAfterBreak(std::function<void()> after) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    after_break_ = std::move(after);
+  }
   // Run on the signal thread around a stop: `suspend` sets the device back before the process
   // stops, `resume` takes it again and shows the screen anew once it goes on.
   void SetSuspension(std::function<void()> suspend, std::function<void()> resume) {
@@ -94,6 +99,7 @@ class SignalKeys {
   KeyboardDevice& device_;
   std::function<void()> interrupt_input_;
   std::function<void()> before_forced_end_;
+  std::function<void()> after_break_;
   std::function<void()> suspend_;
   std::function<void()> resume_;
   std::atomic<int> termination_signal_{0};
