@@ -8,10 +8,12 @@ std::vector<const Display*> ChooseDisplays(const Options& options,
                                            const Surroundings& surroundings) {
   if (options.display != nullptr) {
     if (!surroundings.Built(*options.display)) {
-      throw CommandLineError("kelto: --display=" + std::string(options.display->name) +
-                             " is not available: its module is not installed beside the "
-                             "program; use --display=" +
-                             std::string(Displays().back().name));
+      throw CommandLineError(
+          "kelto: --display=" + std::string(options.display->name) + " is not available: " +
+          std::string(surroundings.modules_unreachable
+                          ? "the program that loads its module is not installed beside it"
+                          : "its module is not installed beside the program") +
+          "; use --display=" + std::string(Displays().back().name));
     }
     return {options.display};
   }

@@ -101,11 +101,33 @@ kelto::Surroundings ProbeSurroundings(const kelto::Options& options) {
   for (const kelto::Display& display : kelto::Displays()) {
     const bool looked_for =
         options.display != nullptr ? options.display == &display : surroundings.Shows(display.need);
-    if (display.has_module && looked_for && kelto::ModuleAvailable(display.name)) {
+    if (!display.has_module || !looked_for) continue;
+    if (kelto::ModuleAvailable(display.name)) {
       surroundings.built.push_back(display.name);
+    } else if (!kelto::ModulePath(display.name).empty() && kelto::ProgramWithModulesMissing()) {
+      surroundings.modules_unreachable = true;
     }
   }
   return surroundings;
+}
+
+// A person at a terminal whose display cannot be had is told why only the texts come.
+void TellFallingBack(const kelto::Options& options, const kelto::Surroundings& surroundings,
+                     const std::vector<const kelto::Display*>& chosen) {
+  if (options.display != nullptr || surroundings.scripted || chosen.empty() ||
+      chosen.front()->has_module) {
+    return;
+  }
+  for (const kelto::Display& display : kelto::Displays()) {
+    if (!display.has_module || !surroundings.Shows(display.need)) continue;
+    std::fprintf(stderr,
+                 "kelto: the %.*s display is not available here (%s): only the texts are shown\n",
+                 static_cast<int>(display.name.size()), display.name.data(),
+                 surroundings.modules_unreachable
+                     ? "the program that loads its module is not installed beside it"
+                     : "its module is not installed beside the program");
+    return;
+  }
 }
 
 // FILE and the printer, before the screenshot folder is made, so that a refused FILE leaves
@@ -206,7 +228,9 @@ int main(int argc, char** argv) {
     // limit too small for the run time leaves.
     start.facts = kelto::ReadProcessStartupFacts(environ);
     if (!start.facts.enough_memory_for_stack) return FailForWantOfStack();
-    start.displays = kelto::ChooseDisplays(start.options, ProbeSurroundings(start.options));
+    const kelto::Surroundings surroundings = ProbeSurroundings(start.options);
+    start.displays = kelto::ChooseDisplays(start.options, surroundings);
+    TellFallingBack(start.options, surroundings, start.displays);
     CheckFileAndPrinter(start);
     kelto::ScreenPngWriter write_png = kelto::TakeTheModules(start.options, start.displays, argv);
     TakeScreenshots(start, std::move(write_png));

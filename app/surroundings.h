@@ -15,6 +15,8 @@ struct Surroundings {
   bool scripted = false;              // standard input and output both carry data
   // The displays whose module is installed beside the program and can be loaded.
   std::vector<std::string_view> built;
+  // The modules are installed, but the program that loads them is not.
+  bool modules_unreachable = false;
 
   // Whether a display that needs `need` can run here. A script uses nothing of a console.
   bool Shows(DisplayNeed need) const;

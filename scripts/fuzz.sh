@@ -12,7 +12,7 @@ shift || true
 targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then
   targets=(path_shaping_fuzz line_editor_fuzz keyboard_hook_fuzz string_conversion_fuzz
-    terminal_keys_fuzz)
+    terminal_keys_fuzz terminal_answers_fuzz)
 fi
 
 dir=build-fuzz

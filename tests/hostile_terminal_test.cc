@@ -115,7 +115,11 @@ TEST_F(HostileTerminalTest, AnySizeTheTerminalTellsGivesPageOneInLittleMemory) {
     int width_pixels;
     int height_pixels;
     std::vector<TerminalReply> replies;
+    int columns = 100;
+    int rows = 30;
   } cases[] = {
+      {"sixel, 65535 x 65535 cells of 1 pixel", 65535, 65535, {kSixelAttributes}, 65535, 65535},
+      {"half blocks, 65535 x 65535 cells", 0, 0, {kPlainAttributes}, 65535, 65535},
       {"sixel, no size told", 0, 0, {kSixelAttributes}},
       {"sixel, TIOCGWINSZ 1 x 1", 1, 1, {kSixelAttributes}},
       {"sixel, TIOCGWINSZ 65535 x 65535", 65535, 65535, {kSixelAttributes}},
@@ -153,6 +157,8 @@ TEST_F(HostileTerminalTest, AnySizeTheTerminalTellsGivesPageOneInLittleMemory) {
     PtyOptions options;
     options.width_pixels = c.width_pixels;
     options.height_pixels = c.height_pixels;
+    options.columns = c.columns;
+    options.rows = c.rows;
     options.replies = c.replies;
 #ifndef KELTO_SANITIZER
     // Room for the program and its libraries, and not for a picture of gigabytes (a

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "host/modules/module_path.h"
+#include "host/text/shell_quoted.h"
 
 namespace kelto {
 namespace {
@@ -27,12 +29,17 @@ bool ModuleAvailable(std::string_view name) {
   return kModulesLoadHere || !ProgramWithModules().empty();
 }
 
+bool ProgramWithModulesMissing() {
+  return !kModulesLoadHere && ProgramWithModules().empty();
+}
+
 void HandOverToProgramWithModules(char** argv) {
   const std::filesystem::path program = ProgramWithModules();
   if (!program.empty()) execv(program.c_str(), argv);
-  std::fprintf(stderr, "kelto: cannot start %s: %s\n",
-               program.empty() ? "the program that loads the modules" : program.c_str(),
-               program.empty() ? "it is not installed beside them" : std::strerror(errno));
+  const std::string why = program.empty()
+                              ? "it is not installed beside them"
+                              : ShellQuoted(program.string()) + ": " + std::strerror(errno);
+  std::fprintf(stderr, "kelto: cannot start the program that loads the modules: %s\n", why.c_str());
   std::fflush(stderr);
   _exit(kModuleFailedExitCode);
 }

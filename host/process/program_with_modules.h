@@ -19,6 +19,10 @@ inline constexpr bool kModulesLoadHere = true;
 // modules.
 bool ModuleAvailable(std::string_view name);
 
+// Where the modules cannot be loaded here: the program that loads them is not installed beside
+// them (a copied program, a broken install), so that no module can be had.
+bool ProgramWithModulesMissing();
+
 // Runs the program that loads the modules in place of this one, with the same arguments and
 // environment; the signals blocked and ignored here stay so. Where it cannot be run, reports
 // why and ends the process with exit code 1, as for a module that cannot be loaded.

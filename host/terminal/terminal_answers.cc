@@ -1,21 +1,36 @@
 #include "host/terminal/terminal_answers.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "host/kit/picture_fit.h"
+
 namespace kelto {
 namespace {
+
+// A number no screen can have: larger than any side an area is taken to have. An answer that
+// holds one is refused whole.
+constexpr int kRefused = -1;
 
 std::vector<int> Numbers(std::string_view text) {
   std::vector<int> numbers(1, 0);
   for (const char c : text) {
     if (c == ';') {
       numbers.push_back(0);
-    } else if (c >= '0' && c <= '9' && numbers.back() < 100'000) {
-      numbers.back() = numbers.back() * 10 + (c - '0');
+    } else if (c >= '0' && c <= '9' && numbers.back() != kRefused) {
+      const int64_t number = int64_t{numbers.back()} * 10 + (c - '0');
+      numbers.back() = number > kLongestSide ? kRefused : static_cast<int>(number);
     }
   }
   return numbers;
+}
+
+bool NoneRefused(const std::vector<int>& numbers) {
+  for (const int number : numbers) {
+    if (number == kRefused) return false;
+  }
+  return true;
 }
 
 // A string of the terminal's (APC or DCS) up to its ST: its length, or 0 while it is not whole.
@@ -64,7 +79,7 @@ size_t TakeOne(std::string_view text, TerminalAnswers& answers) {
     // XTSMGRAPHICS: CSI ? 2 ; 0 ; width ; height S tells the sixel size; other items and
     // failures tell nothing.
     const std::vector<int> numbers = Numbers(parameters.substr(1));
-    if (numbers.size() == 4 && numbers[0] == 2 && numbers[1] == 0) {
+    if (numbers.size() == 4 && numbers[0] == 2 && numbers[1] == 0 && NoneRefused(numbers)) {
       answers.sixel_max_width = numbers[2];
       answers.sixel_max_height = numbers[3];
     }
@@ -72,7 +87,9 @@ size_t TakeOne(std::string_view text, TerminalAnswers& answers) {
   }
   if (final == 't') {
     const std::vector<int> numbers = Numbers(parameters);
-    if (numbers.size() == 3 && numbers[0] == 6) {
+    if (!NoneRefused(numbers)) {
+      // An answer all the same, which tells nothing.
+    } else if (numbers.size() == 3 && numbers[0] == 6) {
       answers.cell_height = numbers[1];
       answers.cell_width = numbers[2];
     } else if (numbers.size() == 3 && numbers[0] == 4) {

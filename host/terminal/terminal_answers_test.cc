@@ -61,5 +61,21 @@ TEST(TakeAnswers, KeysTypedMeanwhileStayAndAHalfAnswerWaits) {
   EXPECT_EQ(answers.device_attributes, 0);
 }
 
+// A size that no screen has (beyond the longest side an area is taken to have) is no size: the
+// answer is taken, and tells nothing; whatever fits is believed, to be bounded by the fit.
+TEST(TakeAnswers, ANumberNoScreenHasRefusesItsAnswer) {
+  std::string bytes =
+      "\x1B[6;999999;999999t\x1B[4;65536;65536t\x1B[?2;0;99999999999999;1S"
+      "\x1B[6;1;65537tx";
+  TerminalAnswers answers;
+  TakeAnswers(bytes, answers);
+  EXPECT_EQ(bytes, "x");
+  EXPECT_EQ(answers.cell_width, 0);
+  EXPECT_EQ(answers.cell_height, 0);
+  EXPECT_EQ(answers.area_width, 65536);
+  EXPECT_EQ(answers.area_height, 65536);
+  EXPECT_EQ(answers.sixel_max_width, 0);
+}
+
 }  // namespace
 }  // namespace kelto

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "host/kit/presenter.h"
@@ -154,7 +155,14 @@ void TerminalDevice::EmergencyRestore() noexcept {
 TerminalSize TerminalDevice::Size() const {
   winsize size = {};
   if (ioctl(fd_, TIOCGWINSZ, &size) != 0) return {};
-  return {size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
+  // The pixels keep their share of the cells that are kept.
+  const int columns = std::min<int>(size.ws_col, kMostColumns);
+  const int rows = std::min<int>(size.ws_row, kMostRows);
+  const int width =
+      size.ws_col > 0 ? static_cast<int>(int64_t{size.ws_xpixel} * columns / size.ws_col) : 0;
+  const int height =
+      size.ws_row > 0 ? static_cast<int>(int64_t{size.ws_ypixel} * rows / size.ws_row) : 0;
+  return {columns, rows, width, height};
 }
 
 void TerminalDevice::Write(std::string_view bytes) const {

@@ -42,7 +42,13 @@ class TerminalDevice {
   void Suspend();
   void Resume(std::string_view resume_bytes);
 
+  // The size as the terminal tells it, its cells at most kMostColumns × kMostRows: a terminal
+  // said to be larger is taken as a window of that many cells at its top left, so that what is
+  // kept of the screen's cells stays a megabyte or so a frame.
   TerminalSize Size() const;
+  // As many cells as an 8K display shows with cells of 16 × 27 pixels.
+  static constexpr int kMostColumns = 480;
+  static constexpr int kMostRows = 160;
   int descriptor() const { return fd_; }
   // Writes everything, waiting while the terminal does not take it.
   void Write(std::string_view bytes) const;
