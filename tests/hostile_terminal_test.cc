@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -53,6 +54,18 @@ TerminalReply CellSize(const std::string& height, const std::string& width) {
 }
 TerminalReply AreaSize(const std::string& height, const std::string& width) {
   return {"\x1B[14t", "\x1B[4;" + height + ";" + width + "t"};
+}
+
+// Whether the process has SIGINT blocked, from /proc.
+bool BlocksSigint(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("SigBlk:")) {
+      return (std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1) & 1) != 0;
+    }
+  }
+  return false;
 }
 
 class HostileTerminalTest : public ViewingFolderTest {
@@ -190,13 +203,9 @@ TEST_F(HostileTerminalTest, AnEarlySigintIsABreak) {
     int breaks = 0;
     for (int run = 0; run < kRuns; ++run) {
       const std::unique_ptr<PtyProgram> program = StartViewing();
-      // From the moment the program runs, not its shell.
-      const fs::path exe = "/proc/" + std::to_string(program->pid()) + "/exe";
-      for (int look = 0; look < 10000; ++look) {
-        std::error_code error;
-        if (fs::read_symlink(exe, error).filename().string().starts_with("kelto")) break;
-        usleep(100);
-      }
+      // From the moment the program holds SIGINT back for itself: its first instructions, or
+      // in a sanitizer's build the start of main, after the sanitizer's own set-up.
+      for (int look = 0; look < 20000 && !BlocksSigint(program->pid()); ++look) usleep(100);
       usleep(static_cast<useconds_t>(delay) * 1000);
       program->Signal(SIGINT);
       // A break that finds the first page's prompt acts after its key, as at any page prompt:
@@ -234,7 +243,17 @@ TEST_F(HostileTerminalTest, EverySignalThatEndsTheProgramSetsTheTerminalBack) {
       continue;
     }
     program->Signal(signal);
-    EXPECT_EQ(program->AwaitEnd(), 128 + signal);
+    const int exit_code = program->AwaitEnd();
+#ifdef KELTO_SANITIZER
+    // The sanitizer meets a SIGSEGV with its report and exit code of its own.
+    if (signal == SIGSEGV) {
+      EXPECT_NE(exit_code, 0);
+    } else {
+      EXPECT_EQ(exit_code, 128 + signal);
+    }
+#else
+    EXPECT_EQ(exit_code, 128 + signal);
+#endif
     ExpectTerminalAsBefore(*program);
   }
 }
