@@ -29,6 +29,14 @@
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define KELTO_SANITIZER 1
 #endif
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KELTO_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define KELTO_THREAD_SANITIZER 1
+#endif
 
 namespace kelto::testing {
 namespace {
@@ -198,6 +206,9 @@ TEST_F(HostileTerminalTest, AnySizeTheTerminalTellsGivesPageOneInLittleMemory) {
 // A SIGINT in the first moments of the program, before it reads a key, with FILE given (its
 // name typed at the prompt at once) and the terminal perhaps still cooked: a break every time.
 TEST_F(HostileTerminalTest, AnEarlySigintIsABreak) {
+#ifdef KELTO_THREAD_SANITIZER
+  GTEST_SKIP() << "ThreadSanitizer's run time meets a signal in the first milliseconds itself";
+#endif
   constexpr int kRuns = 10;
   for (const int delay : {2, 10, 50, 150}) {
     int breaks = 0;
@@ -375,6 +386,9 @@ TEST_F(HostileTerminalTest, APrinterNobodyReadsHoldsNothing) {
 // A limit on the size of the files written (ulimit -f 0): the screenshots cannot be written, the
 // program says so and goes on, and leaves no part of a file behind.
 TEST_F(HostileTerminalTest, ALimitOnFileSizesLeavesNothingBehind) {
+#ifdef KELTO_THREAD_SANITIZER
+  GTEST_SKIP() << "ThreadSanitizer's run time writes a file before the program starts";
+#endif
   const fs::path shots = folder_.path() / "shots";
   fs::create_directory(shots);
   PtyOptions options;
@@ -382,7 +396,7 @@ TEST_F(HostileTerminalTest, ALimitOnFileSizesLeavesNothingBehind) {
   options.file_size_limit = 0;
   options.errors_on_terminal = true;  // no file can take them
   const std::unique_ptr<PtyProgram> program = StartViewing(options);
-  ASSERT_TRUE(AwaitPage(*program));
+  ASSERT_TRUE(AwaitPage(*program)) << ::testing::PrintToString(program->Shown());
   EXPECT_EQ(BreakAndReturn(*program), 0);
   EXPECT_NE(program->Shown().find("cannot write a screenshot"), std::string::npos);
   EXPECT_TRUE(fs::is_empty(shots)) << fs::directory_iterator(shots)->path();

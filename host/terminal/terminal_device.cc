@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 #include "host/kit/presenter.h"
 
@@ -72,6 +73,18 @@ termios RawModes(const termios& saved) {
 
 // How long a suspension waits for a write under way.
 constexpr std::chrono::seconds kWriteWait{2};
+
+// The lock, or after kWriteWait none. (Looked at again and again: a timed lock of the mutex
+// itself is one that ThreadSanitizer does not follow.)
+std::unique_lock<std::mutex> LockAWhile(std::mutex& mutex) {
+  std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
+  const auto deadline = std::chrono::steady_clock::now() + kWriteWait;
+  while (!lock.owns_lock() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    (void)lock.try_lock();
+  }
+  return lock;
+}
 
 void InstallCrashHandlers() {
   for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
@@ -166,20 +179,20 @@ TerminalSize TerminalDevice::Size() const {
 }
 
 void TerminalDevice::Write(std::string_view bytes) const {
-  const std::unique_lock<std::timed_mutex> lock(writing_, kWriteWait);
+  const std::lock_guard<std::mutex> lock(writing_);
   if (suspended_) return;
   WriteAll(fd_, bytes.data(), bytes.size());
 }
 
 void TerminalDevice::Suspend() {
-  const std::unique_lock<std::timed_mutex> lock(writing_, kWriteWait);
+  const std::unique_lock<std::mutex> lock = LockAWhile(writing_);
   if (fd_ < 0 || !raw_ || suspended_) return;
   suspended_ = true;
   EmergencyRestore();
 }
 
 void TerminalDevice::Resume(std::string_view resume_bytes) {
-  const std::unique_lock<std::timed_mutex> lock(writing_, kWriteWait);
+  const std::unique_lock<std::mutex> lock = LockAWhile(writing_);
   if (fd_ < 0 || !raw_) return;
   // Also after a stop that could not be met (SIGSTOP), in which a shell may have set modes of
   // its own.

@@ -63,9 +63,9 @@ class TerminalDevice {
 
   int fd_ = -1;
   bool raw_ = false;
-  // A write, a suspension or a resumption at a time; a write waits no longer than a while for a
-  // suspension in progress, and a suspension not for a write stuck on a terminal nobody reads.
-  mutable std::timed_mutex writing_;
+  // A write, a suspension or a resumption at a time; a suspension waits no longer than a while
+  // for a write stuck on a terminal nobody reads.
+  mutable std::mutex writing_;
   std::atomic<bool> suspended_{false};
 };
 
