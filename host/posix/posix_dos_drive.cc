@@ -146,7 +146,19 @@ void PosixDosDrive::RestoreTerminal(int handle) {
   saved_terminals_.erase(saved);
 }
 
-DosStatus PosixDosDrive::Seek(int handle, uint32_t offset) {
+std::optional<OpenFileFacts> PosixDosDrive::FactsOf(int handle) const {
+  const auto opened = opened_.find(handle);
+  if (opened == opened_.end()) return std::nullopt;
+  OpenFileFacts facts;
+  facts.name = opened->second.path.substr(opened->second.path.rfind('/') + 1);
+  struct stat status;
+  if (S_ISREG(opened->second.kind) && fstat(handle, &status) == 0) {
+    facts.length = static_cast<uint64_t>(status.st_size);
+  }
+  return facts;
+}
+
+DosStatus PosixDosDrive::Seek(int handle, uint64_t offset) {
   if (const auto opened = opened_.find(handle);
       opened != opened_.end() && S_ISREG(opened->second.kind)) {
     opened->second.position = static_cast<off_t>(offset);

@@ -33,8 +33,9 @@ class PosixDosDrive final : public WalkedDosDrive {
   DosStatus Close(int handle) override;
   DosResult<DeviceInformation> GetDeviceInformation(int handle) override;
   DosStatus SetRawMode(int handle) override;
-  DosStatus Seek(int handle, uint32_t offset) override;
+  DosStatus Seek(int handle, uint64_t offset) override;
   DosResult<size_t> Read(int handle, std::span<char> bytes) override;
+  std::optional<OpenFileFacts> FactsOf(int handle) const override;
   void SetEndingDescriptor(int descriptor) override { ending_descriptor_ = descriptor; }
   void SetWaitBegins(std::function<void()> wait_begins) override {
     wait_begins_ = std::move(wait_begins);
