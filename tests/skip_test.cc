@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "host/png/png_file.h"
+#include "host/png/png_reader.h"
 #include "tests/page_picture.h"
 #include "tests/program_run.h"
 
