@@ -252,7 +252,7 @@ int main(int argc, char** argv) {
   kelto::OpenedDisplay opened;
   try {
     opened = kelto::OpenFirstDisplay(start.displays, start.options.display != nullptr,
-                                     {&run_time->display_state(), &link});
+                                     {&run_time->display_state(), &link, &shown_bytes});
   } catch (const kelto::PresenterError& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return error.exit_code();

@@ -290,6 +290,37 @@ TEST_F(TerminalTest, CtrlCAtThePagePromptGivesTheNextPage) {
   ExpectTerminalAsBefore(*pane);
 }
 
+// Waits (at most a minute) until the pane's title is `title`.
+bool AwaitTitle(const TmuxPane& pane, const std::string& title) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (pane.Format("#{pane_title}") != title) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// Where the screen stands in the file is in the terminal's title, and the title found at the
+// start is the pane's again at the end.
+TEST_F(TerminalTest, TheTitleSaysThePageAndItsBytes) {
+  folder_.Write("data.bin", std::string(2000, 'x'));
+  auto pane = Start(100, 30, "--skip=1000 data.bin");
+  const std::string before = pane->Format("#{host}");
+  ASSERT_TRUE(AwaitTitle(
+      *pane, "kelto \u2013 data.bin \u2013 page 1 \u2013 bytes 1,000\u20131,571 of 2.0 KB"))
+      << pane->Format("#{pane_title}");
+  pane->Keys({"Space"});
+  ASSERT_TRUE(AwaitTitle(
+      *pane, "kelto \u2013 data.bin \u2013 page 2 \u2013 bytes 1,572\u20131,999 of 2.0 KB"))
+      << pane->Format("#{pane_title}");
+  pane->Keys({"C-^"});  // Ctrl+Break
+  pane->Keys({"Space"});
+  ASSERT_TRUE(ReturnToSystem(*pane)) << Shown(pane->Lines());
+  EXPECT_TRUE(pane->AwaitText("EXIT=0")) << Shown(pane->Lines());
+  EXPECT_TRUE(AwaitTitle(*pane, before)) << pane->Format("#{pane_title}");
+  ExpectTerminalAsBefore(*pane);
+}
+
 TEST_F(TerminalTest, AWholeViewingLeavesTheTerminalAsItWas) {
   // Byte 12 of each block, the first one seen, is the page's number.
   std::string bytes(58 * 572, '\0');

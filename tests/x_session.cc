@@ -252,7 +252,15 @@ std::string WindowedProgram::AwaitWindow() {
 }
 
 std::string WindowedProgram::Title() const {
-  const std::string line = server_.Tool({"xprop", "-id", window_, "-notype", "_NET_WM_NAME"});
+  return Property("_NET_WM_NAME");
+}
+
+std::string WindowedProgram::PlainTitle() const {
+  return Property("WM_NAME");
+}
+
+std::string WindowedProgram::Property(const std::string& name) const {
+  const std::string line = server_.Tool({"xprop", "-id", window_, "-notype", name});
   const size_t open = line.find('"');
   const size_t close = line.rfind('"');
   if (open == std::string::npos || close == open) return "";

@@ -52,6 +52,19 @@ std::string ShortLength(uint64_t length) {
   return text;
 }
 
+bool TitleWatch::Changed() {
+  const uint16_t key_wait = screen_.key_wait;
+  const uint32_t reads = shown_ == nullptr ? 0 : shown_->reads();
+  if (looked_ && ((key_wait == 0 && page_ != 0) || (key_wait == page_ && reads == reads_))) {
+    return false;
+  }
+  looked_ = true;
+  page_ = key_wait;
+  reads_ = reads;
+  if (shown_ != nullptr) bytes_ = shown_->Get();
+  return true;
+}
+
 std::string ScreenTitle(uint16_t page, const std::optional<ShownBytes>& shown,
                         TitleCharacters characters) {
   const bool unicode = characters == TitleCharacters::kUnicode;

@@ -36,6 +36,30 @@ TEST(ScreenTitleTest, NamesCannotCarryControlsOrLeaveLatin1) {
             "kelto - caf? ?]0;x?.bin - page 1 - bytes 0-0 of 1 B");
 }
 
+TEST(ScreenTitleTest, TheWatchChangesTheTitleWhenAPageWaits) {
+  DisplayState screen;
+  ShownBytesRecord shown;
+  TitleWatch watch(screen, &shown);
+  ASSERT_TRUE(watch.Changed());
+  EXPECT_EQ(watch.Title(), "kelto");
+  EXPECT_FALSE(watch.Changed());
+  shown.Set({"a.bin", 0, 572, 2000});
+  ASSERT_TRUE(watch.Changed());
+  EXPECT_EQ(watch.Title(), "kelto – a.bin");
+  screen.key_wait = 1;
+  ASSERT_TRUE(watch.Changed());
+  EXPECT_EQ(watch.Title(), "kelto – a.bin – page 1 – bytes 0–571 of 2.0 KB");
+  // The key struck, the next page read: the title stays on page 1 until page 2 waits.
+  screen.key_wait = 0;
+  shown.Set({"a.bin", 572, 572, 2000});
+  EXPECT_FALSE(watch.Changed());
+  screen.key_wait = 2;
+  ASSERT_TRUE(watch.Changed());
+  EXPECT_EQ(watch.Title(TitleCharacters::kLatin1),
+            "kelto - a.bin - page 2 - bytes 572-1,143 of 2.0 KB");
+  EXPECT_FALSE(watch.Changed());
+}
+
 TEST(ScreenTitleTest, LengthsAndOffsets) {
   const struct {
     uint64_t length;

@@ -14,6 +14,7 @@
 #include "host/kit/device_loop.h"
 #include "host/kit/presenter.h"
 #include "host/kit/scaled_copy.h"
+#include "host/kit/screen_title.h"
 
 struct SDL_Surface;
 struct SDL_Window;
@@ -101,7 +102,7 @@ class WindowPresenter final : public Presenter, private LoopDevice {
   std::vector<uint32_t> drawn_ = std::vector<uint32_t>(kCanvasWidth * kCanvasHeight);
   // The window's rows in screen pixels' format, where the surface has another one.
   std::vector<uint32_t> converted_;
-  uint16_t title_key_wait_ = 0xFFFF;
+  TitleWatch title_;
 };
 
 }  // namespace kelto
