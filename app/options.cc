@@ -204,9 +204,9 @@ std::string UsageText() {
          "standard output redirected, the texts are written to it as lines ending in CR LF.\n"
          "Exit status: 0 for every end of a viewing (closing the window too); 1 when the\n"
          "display is lost, a module cannot be loaded or standard output cannot be written\n"
-         "(a full disk); 2 for a bad command line, a refused FILE or --printer, a working\n"
-         "directory too deep for DOS or a display that cannot be had; 128+N after signal N\n"
-         "(SIGTERM, SIGHUP); 255 when the run time cannot start.\n"
+         "(a full disk); 2 for a bad command line or OFFSET, a refused FILE, - or --printer,\n"
+         "a working directory too deep for DOS or a display that cannot be had; 128+N\n"
+         "after signal N (SIGTERM, SIGHUP); 255 when the run time cannot start.\n"
          "After an error report, or an \"End of File!!\" before the first page, the reason\n"
          "is written on standard error.\n";
 }
