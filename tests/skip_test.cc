@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "host/png/png_reader.h"
 #include "tests/page_picture.h"
@@ -160,18 +158,11 @@ TEST_F(SkipTest, AFileReplacedBetweenPagesIsShownFromTheSkip) {
   options.arguments = {"--display=none", "--screenshots=shots", "--skip=1000", "data.bin"};
   RunningProgram program(folder.path(), options);
   const std::filesystem::path shots = folder.path() / "shots";
-  const auto await = [](const std::filesystem::path& file) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return std::filesystem::exists(file);
-  };
-  ASSERT_TRUE(await(shots / "page-01.png"));
+  ASSERT_TRUE(AwaitFile(shots / "page-01.png"));
   folder.Write("data.new", after);
   std::filesystem::rename(folder.path() / "data.new", folder.path() / "data.bin");
   program.WriteInput(" ");
-  ASSERT_TRUE(await(shots / "page-02.png"));
+  ASSERT_TRUE(AwaitFile(shots / "page-02.png"));
   program.CloseInput();
   const ProgramResult result = program.Wait();
   EXPECT_EQ(result.exit_code, 0) << result.errors;

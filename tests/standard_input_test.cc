@@ -20,24 +20,6 @@ namespace {
 
 constexpr size_t kDataLength = 1'000'000;  // far more than the 33,176 bytes of a viewing
 
-bool AwaitTitle(const TmuxPane& pane, const std::string& title) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (pane.Format("#{pane_title}") != title) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-bool AwaitFile(const std::filesystem::path& path) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!std::filesystem::exists(path)) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 class StandardInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -87,11 +69,13 @@ TEST_F(StandardInputTest, APipeIsReadNoFurtherThanAViewingShows) {
   EXPECT_EQ(folder_.Read("writer.status"), "141\n");
   EXPECT_FALSE(std::filesystem::exists(Shot("page-02.png")));
   // Its length is not known: the end of the stream was not read.
-  EXPECT_TRUE(AwaitTitle(*pane, "kelto – standard input – page 1 – bytes 1,000–1,571"))
+  EXPECT_TRUE(
+      pane->AwaitFormat("#{pane_title}", "kelto – standard input – page 1 – bytes 1,000–1,571"))
       << pane->Format("#{pane_title}");
   pane->Keys({"Space"});
   ASSERT_TRUE(AwaitFile(Shot("page-02.png")));
-  EXPECT_TRUE(AwaitTitle(*pane, "kelto – standard input – page 2 – bytes 1,572–2,143"))
+  EXPECT_TRUE(
+      pane->AwaitFormat("#{pane_title}", "kelto – standard input – page 2 – bytes 1,572–2,143"))
       << pane->Format("#{pane_title}");
   EXPECT_EQ(VisibleBytes(ReadPng(Shot("page-01.png"))), data_.substr(1000 + 11, 561));
   EXPECT_EQ(VisibleBytes(ReadPng(Shot("page-02.png"))), data_.substr(1000 + 572 + 11, 561));
@@ -106,7 +90,8 @@ TEST_F(StandardInputTest, AnEmptyPipeShowsBlankPages) {
   auto pane = Start(": |", "-");
   ASSERT_TRUE(AwaitFile(Shot("page-01.png"))) << Shown(pane->Lines());
   EXPECT_EQ(VisibleBytes(ReadPng(Shot("page-01.png"))), std::string(561, '\0'));
-  EXPECT_TRUE(AwaitTitle(*pane, "kelto – standard input – page 1 – past the end of 0 B"))
+  EXPECT_TRUE(
+      pane->AwaitFormat("#{pane_title}", "kelto – standard input – page 1 – past the end of 0 B"))
       << pane->Format("#{pane_title}");
   ASSERT_TRUE(ViewToTheEnd(*pane)) << Shown(pane->Lines());
   EXPECT_TRUE(pane->AwaitText("EXIT=0"));
@@ -116,8 +101,8 @@ TEST_F(StandardInputTest, AFileOnStandardInputCanBeViewedFromItsEnd) {
   auto pane = Start("", "--skip=-572 - < data.big");
   ASSERT_TRUE(AwaitFile(Shot("page-01.png"))) << Shown(pane->Lines());
   EXPECT_EQ(VisibleBytes(ReadPng(Shot("page-01.png"))), data_.substr(kDataLength - 561));
-  EXPECT_TRUE(
-      AwaitTitle(*pane, "kelto – standard input – page 1 – bytes 999,428–999,999 of 1.0 MB"))
+  EXPECT_TRUE(pane->AwaitFormat(
+      "#{pane_title}", "kelto – standard input – page 1 – bytes 999,428–999,999 of 1.0 MB"))
       << pane->Format("#{pane_title}");
   pane->Keys({"Space"});
   ASSERT_TRUE(AwaitFile(Shot("page-02.png")));
