@@ -102,7 +102,9 @@ int FailForWantOfStack() {
 // script needs nothing at all.
 kelto::Surroundings ProbeSurroundings(const kelto::Options& options) {
   kelto::Surroundings surroundings;
-  if (options.display == nullptr) surroundings = kelto::ReadSurroundings();
+  if (options.display == nullptr) {
+    surroundings = kelto::ReadSurroundings(options.ViewsStandardInput());
+  }
   for (const kelto::Display& display : kelto::Displays()) {
     const bool looked_for =
         options.display != nullptr ? options.display == &display : surroundings.Shows(display.need);

@@ -157,7 +157,8 @@ std::string UsageText() {
   return text +
          "                      Default: window when a graphical display is there, else\n"
          "                      terminal when there is a terminal, else none; none too when\n"
-         "                      standard input and output are both redirected.\n"
+         "                      standard input and output are both redirected (unless\n"
+         "                      FILE is -, whose standard input is the data).\n"
          "  --screenshots=DIR   write the screen as 640 x 350 PNG files: DIR/page-NN.png when\n"
          "                      page NN waits for its key, DIR/exit.png with the last screen\n"
          "  --printer=PATH      where the echo of Ctrl+PrtSc goes (the PC's printer, LPT1): a\n"

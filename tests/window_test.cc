@@ -110,6 +110,23 @@ TEST_F(WindowTest, TypedNameIsEchoedAndTheFirstPageShowsTheFilesBits) {
   })) << program->Title();
 }
 
+// "-": the data from standard input, the keys from the window, and the title says so.
+TEST_F(WindowTest, StandardInputIsViewedWithTheWindowsKeys) {
+  auto program = Start({.arguments = {"--skip=100", "-"}, .input = folder_.path() / "data.bin"});
+  ASSERT_FALSE(program->AwaitWindow().empty());
+  ASSERT_TRUE(AwaitTrue([&] {
+    return program->Title() ==
+           "kelto \u2013 standard input \u2013 page 1 \u2013 bytes 100\u2013671 of 700 B";
+  })) << program->Title();
+  EXPECT_EQ(program->PlainTitle(), "kelto - standard input - page 1 - bytes 100-671 of 700 B");
+  program->Keys({"space"});
+  ASSERT_TRUE(AwaitTrue([&] {
+    return program->Title() ==
+           "kelto \u2013 standard input \u2013 page 2 \u2013 bytes 672\u2013699 of 700 B";
+  })) << program->Title();
+  EXPECT_EQ(program->PlainTitle(), "kelto - standard input - page 2 - bytes 672-699 of 700 B");
+}
+
 TEST_F(WindowTest, CtrlBreakWhileAPageIsDrawnEndsWithTheBreakAndAKey) {
   // A page is made in well under a millisecond: on a busy machine the window may strike the
   // break only once the page waits for its key. Such a try shows the page prompt instead of the

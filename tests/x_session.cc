@@ -215,7 +215,8 @@ WindowedProgram::WindowedProgram(const XServer& server, const std::filesystem::p
   const std::filesystem::path errors = streams_.path() / "stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(
+      &actions, 0, options.input.empty() ? "/dev/null" : options.input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1,
                                    options.output_to_null ? "/dev/null" : output.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
