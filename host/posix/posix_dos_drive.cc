@@ -72,7 +72,8 @@ DosResult<int> PosixDosDrive::Open(const std::string& path, Access access) {
     close(handle);
     return {-1, {DosErrorCode::kAccessDenied}};
   }
-  opened_[handle] = {status.st_mode & S_IFMT, 0, resolved.value.path};
+  opened_[handle] = {status.st_mode & S_IFMT, 0, resolved.value.path,
+                     static_cast<uint64_t>(status.st_size)};
   return {handle};
 }
 
@@ -151,10 +152,7 @@ std::optional<OpenFileFacts> PosixDosDrive::FactsOf(int handle) const {
   if (opened == opened_.end()) return std::nullopt;
   OpenFileFacts facts;
   facts.name = opened->second.path.substr(opened->second.path.rfind('/') + 1);
-  struct stat status;
-  if (S_ISREG(opened->second.kind) && fstat(handle, &status) == 0) {
-    facts.length = static_cast<uint64_t>(status.st_size);
-  }
+  if (S_ISREG(opened->second.kind)) facts.length = opened->second.length;
   return facts;
 }
 

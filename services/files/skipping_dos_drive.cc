@@ -13,12 +13,13 @@ DosResult<int> SkippingDosDrive::Open(const std::string& path, Access access) {
   const std::optional<uint64_t> length = facts ? facts->length : std::nullopt;
   Opened opened;
   if (length) {
+    opened.disk_file = true;
     opened.start = !skip_.from_end ? skip_.bytes : *length - std::min(*length, skip_.bytes);
   } else if (skip_.from_end) {
     inner().Close(handle.value);
     return {-1, {DosErrorCode::kAccessDenied}};
   } else {
-    opened.still_to_drop = skip_.bytes;
+    opened.start = opened.still_to_drop = skip_.bytes;
   }
   opened_[handle.value] = opened;
   return handle;
@@ -31,7 +32,8 @@ DosStatus SkippingDosDrive::Close(int handle) {
 
 DosStatus SkippingDosDrive::Seek(int handle, uint64_t offset) {
   const auto opened = opened_.find(handle);
-  const uint64_t start = opened == opened_.end() ? 0 : opened->second.start;
+  const uint64_t start =
+      opened == opened_.end() || !opened->second.disk_file ? 0 : opened->second.start;
   // Past what any file holds, where the sum would wrap.
   const uint64_t far = std::numeric_limits<uint64_t>::max() - start < offset
                            ? std::numeric_limits<uint64_t>::max()
@@ -46,7 +48,6 @@ DosStatus SkippingDosDrive::DropSkippedBytes(int handle, Opened& opened) {
         static_cast<size_t>(std::min<uint64_t>(dropped.size(), opened.still_to_drop));
     const DosResult<size_t> read = inner().Read(handle, std::span(dropped.data(), asked));
     if (!read.ok()) return read.status;
-    opened.start += read.value;
     opened.still_to_drop -= read.value;
     if (read.value == 0) break;  // the device has no more: nothing is left to show
   }

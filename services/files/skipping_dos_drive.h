@@ -36,6 +36,7 @@ class SkippingDosDrive final : public ForwardingDosDrive {
   struct Opened {
     uint64_t start = 0;          // where the handle's offset 0 lies in the file
     uint64_t still_to_drop = 0;  // a device's bytes before the skip, not yet read
+    bool disk_file = false;      // read at an offset, where the skip is added
   };
   // The handle's bytes dropped up to the skip; fails as the drive's read fails.
   DosStatus DropSkippedBytes(int handle, Opened& opened);
