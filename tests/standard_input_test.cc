@@ -109,6 +109,14 @@ TEST_F(StandardInputTest, AFileOnStandardInputCanBeViewedFromItsEnd) {
   EXPECT_EQ(VisibleBytes(ReadPng(Shot("page-02.png"))), std::string(561, '\0'));
 }
 
+// A terminal on standard input holds the keys, not the data.
+TEST_F(StandardInputTest, ATerminalIsRefused) {
+  auto pane = Start("", "- 2>&1");
+  ASSERT_TRUE(pane->AwaitText("EXIT=2")) << Shown(pane->Lines());
+  EXPECT_TRUE(pane->AwaitText("kelto: cannot view standard input: it is a terminal"))
+      << Shown(pane->Lines());
+}
+
 // Without a terminal and with no display, the keys could come from nowhere but the data: the
 // run is refused before a byte of it is read, which the shell then reads whole.
 TEST_F(StandardInputTest, RefusedWithNoDisplayAndNoTerminal) {
