@@ -141,6 +141,25 @@ TEST_F(SkipTest, BadOffsetsAreRefusedWithOneLine) {
   }
 }
 
+// A name typed at the prompt is shown from the skip as FILE is; a device cannot be had from its
+// end, which the viewing tells as the host's refusal to seek.
+TEST_F(SkipTest, ANameTypedAtThePromptIsSkippedToo) {
+  const std::filesystem::path shots = folder_->path() / "shots";
+  std::filesystem::remove_all(shots);
+  ProgramOptions options;
+  options.arguments = {"--display=none", "--screenshots=shots", "--skip=1G"};
+  ProgramResult result = RunProgram(folder_->path(), "big.bin\r ", options);
+  ASSERT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(VisibleBytes(ReadPng(shots / "page-01.png")),
+            XxdBlock(folder_->path() / "big.bin", "1073741824"));
+
+  options.arguments = {"--display=none", "--skip=-5"};
+  result = RunProgram(folder_->path(), "/dev/zero\r ", options);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_NE(result.output.find("End of File!!"), std::string::npos) << result.output;
+  EXPECT_EQ(result.errors, "kelto: '/dev/zero': Illegal seek\n");
+}
+
 // The skip holds at every page's reading of the file, whatever is there by then.
 TEST_F(SkipTest, AFileReplacedBetweenPagesIsShownFromTheSkip) {
   TemporaryDirectory folder;

@@ -151,7 +151,8 @@ std::optional<OpenFileFacts> PosixDosDrive::FactsOf(int handle) const {
   const auto opened = opened_.find(handle);
   if (opened == opened_.end()) return std::nullopt;
   OpenFileFacts facts;
-  facts.name = opened->second.path.substr(opened->second.path.rfind('/') + 1);
+  facts.path = opened->second.path;
+  facts.name = facts.path.substr(facts.path.rfind('/') + 1);
   if (S_ISREG(opened->second.kind)) facts.length = opened->second.length;
   return facts;
 }

@@ -30,6 +30,7 @@ struct DeviceInformation {
 
 // An open handle as the host sees it.
 struct OpenFileFacts {
+  std::string path;                // the host path it was opened by
   std::string name;                // the file's own name on the host, without its folders
   std::optional<uint64_t> length;  // a disk file's length at the open; nothing for a device
   uint64_t first = 0;              // where the handle's offset 0 lies in the host's file

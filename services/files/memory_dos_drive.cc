@@ -140,7 +140,8 @@ std::optional<OpenFileFacts> MemoryDosDrive::FactsOf(int handle) const {
   const auto opened = opened_.find(handle);
   if (opened == opened_.end()) return std::nullopt;
   OpenFileFacts facts;
-  facts.name = opened->second.path.substr(opened->second.path.rfind('/') + 1);
+  facts.path = opened->second.path;
+  facts.name = facts.path.substr(facts.path.rfind('/') + 1);
   const MemoryDirectories::Node* node = tree_.Find(opened->second.path);
   if (node != nullptr && node->kind == HostKind::kRegular) facts.length = node->contents.size();
   return facts;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <limits>
 
 namespace kelto {
@@ -17,6 +18,8 @@ DosResult<int> SkippingDosDrive::Open(const std::string& path, Access access) {
     opened.start = !skip_.from_end ? skip_.bytes : *length - std::min(*length, skip_.bytes);
   } else if (skip_.from_end) {
     inner().Close(handle.value);
+    // To the user, the host cannot seek from the end of a device.
+    refusal_ = HostError{facts ? facts->path : std::string(), ESPIPE};
     return {-1, {DosErrorCode::kAccessDenied}};
   } else {
     opened.start = opened.still_to_drop = skip_.bytes;
@@ -63,6 +66,11 @@ DosResult<size_t> SkippingDosDrive::Read(int handle, std::span<char> bytes) {
     if (opened->second.still_to_drop > 0) return {0};
   }
   return inner().Read(handle, bytes);
+}
+
+std::optional<HostError> SkippingDosDrive::TakeHostError() {
+  std::optional<HostError> inner_error = inner().TakeHostError();
+  return refusal_ ? std::exchange(refusal_, std::nullopt) : inner_error;
 }
 
 std::optional<OpenFileFacts> SkippingDosDrive::FactsOf(int handle) const {

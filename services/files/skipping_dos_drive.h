@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "services/files/forwarding_dos_drive.h"
 
@@ -31,6 +32,7 @@ class SkippingDosDrive final : public ForwardingDosDrive {
   DosStatus Seek(int handle, uint64_t offset) override;
   DosResult<size_t> Read(int handle, std::span<char> bytes) override;
   std::optional<OpenFileFacts> FactsOf(int handle) const override;
+  std::optional<HostError> TakeHostError() override;
 
  private:
   struct Opened {
@@ -43,6 +45,7 @@ class SkippingDosDrive final : public ForwardingDosDrive {
 
   ByteOffset skip_;
   std::map<int, Opened> opened_;
+  std::optional<HostError> refusal_;  // why the last open from the end was refused
 };
 
 }  // namespace kelto

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "services/files/memory_dos_drive.h"
@@ -67,6 +68,11 @@ TEST(SkippingDosDriveTest, ADeviceDropsItsSkippedBytesOrCannotBeHadFromItsEnd) {
   SkippingDosDrive from_end(memory, {1, true});
   EXPECT_TRUE(
       from_end.Open("C:\\DEV\\TTYS0", Access::kReadOnly).status.Is(DosErrorCode::kAccessDenied));
+  const std::optional<HostError> said = from_end.TakeHostError();
+  ASSERT_TRUE(said);
+  EXPECT_EQ(said->path, "/dev/ttys0");
+  EXPECT_EQ(said->error, ESPIPE);
+  EXPECT_FALSE(from_end.TakeHostError());
 }
 
 TEST(SkippingDosDriveTest, TheFactsSayWhereTheHandleStarts) {
