@@ -12,12 +12,14 @@
 #include "host/window/pc_key_of_scancode.h"
 #include "host/window/screen_pixels.h"
 #include "host/window/shown_area.h"
+#include "host/window/window_icon.h"
 
 // Last: Xlib's macros (CursorShape among them) would stand for names of ours.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace kelto {
 namespace {
@@ -76,6 +78,28 @@ void OnXIoErrorExit(Display*, void*) {
 // As when the window is not built: the display asked for is not there, and nothing happens.
 constexpr int kNoWindowExitCode = 2;
 
+// How often, in milliseconds, a sounding tone is looked at.
+constexpr int kToneLook = 50;
+
+// Without a server to talk to, SDL says its X11 driver is "not available", which reads like a
+// missing library: the library is there, the server is not.
+[[noreturn]] void RefuseWithoutServer() {
+  const char* name = std::getenv("DISPLAY");
+  if (Display* probe = XOpenDisplay(nullptr); probe != nullptr) {
+    XCloseDisplay(probe);
+    throw PresenterError(std::string("kelto: cannot open the window: the X display refused SDL (") +
+                             SDL_GetError() + ")",
+                         kNoWindowExitCode);
+  }
+  const std::string where = name == nullptr || *name == '\0'
+                                ? std::string("DISPLAY is not set")
+                                : "no X server answers at DISPLAY=" +
+                                      ShellQuoted(name, Quoting::kWhereNeeded);
+  throw PresenterError("kelto: cannot open the window: " + where +
+                           " (--display=terminal or --display=none view without one)",
+                       kNoWindowExitCode);
+}
+
 [[noreturn]] void Refuse(const char* what) {
   throw PresenterError(
       std::string("kelto: cannot open the window: ") + what + " (" + SDL_GetError() + ")",
@@ -105,11 +129,14 @@ void WindowPresenter::Open() {
   // (dbus-launch) from inside this process, and leave it running: none is there, so none is
   // looked for.
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) Refuse("no X display");
+  // The name the desktop knows the program by (WM_CLASS), whichever of its files runs.
+  setenv("SDL_VIDEO_X11_WMCLASS", "kelto", 1);
+  SDL_SetHint(SDL_HINT_APP_NAME, "kelto");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) RefuseWithoutServer();
   video_started_ = true;
-  // An input method would take keys for itself: the keys are the PC's.
-  SDL_StopTextInput();
-  SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
+  // The characters come from the user's layout and input method (LayoutKeys).
+  SDL_EventState(SDL_TEXTINPUT, SDL_ENABLE);
+  SDL_StartTextInput();
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 
   SDL_Rect usable{0, 0, kStepWidth, kStepHeight + 64};
@@ -118,7 +145,7 @@ void WindowPresenter::Open() {
   window_ = SDL_CreateWindow("kelto", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kStepWidth * steps, kStepHeight * steps, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) Refuse("no window");
-  SDL_SetWindowMinimumSize(window_, kStepWidth / 4, kStepHeight / 4);
+  SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
   // Drawn into the window's own surface, which keeps what is drawn: a blinking cursor then
   // costs the copy of its cell, not of the whole screen.
   if (SDL_GetWindowSurface(window_) == nullptr) Refuse("no window surface");
@@ -130,6 +157,9 @@ void WindowPresenter::Open() {
   }
   x_display_ = info.info.x11.display;
   x_window_ = info.info.x11.window;
+  XClassHint class_hint{const_cast<char*>("kelto"), const_cast<char*>("kelto")};
+  XSetClassHint(x_display_, x_window_, &class_hint);
+  SetIcon();
   the_window = this;
   XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnXIoError);
@@ -146,6 +176,16 @@ void WindowPresenter::Open() {
     throw PresenterError("kelto: cannot open the window: no eventfd", kNoWindowExitCode);
   }
   blink_start_ = Clock::now();
+}
+
+void WindowPresenter::SetIcon() {
+  std::vector<uint32_t> pixels = WindowIconPixels(kWindowIconSize);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kWindowIconSize,
+                                                         kWindowIconSize, 32, kWindowIconSize * 4,
+                                                         SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
 }
 
 void WindowPresenter::Ring() {
@@ -197,6 +237,7 @@ void WindowPresenter::Run() {
     SDL_Event event;
     bool polled = false;
     while (Guarded([&] { polled = SDL_PollEvent(&event) != 0; }) && polled) Handle(event);
+    layout_keys_.Settle();
     const bool stopping = stopping_.load();
     const Clock::time_point now = Clock::now();
     // The last screen is shown whole, whether the program waited for it or not.
@@ -208,7 +249,10 @@ void WindowPresenter::Run() {
       if (!end_asked_) link_.EndAtOnce(connection_lost_ ? 1 : 0);
       end_asked_ = true;
     }
-    Sleep(SleepTimeout(now, wanted && now < next_frame_));
+    int timeout = SleepTimeout(now, wanted && now < next_frame_);
+    // A tone that sounds is looked after until it ends, when the sound device may rest.
+    if (speaker_.Rest() && (timeout < 0 || timeout > kToneLook)) timeout = kToneLook;
+    Sleep(timeout);
   }
 }
 
@@ -222,11 +266,14 @@ void WindowPresenter::Handle(const SDL_Event& event) {
       redraw_ = true;
       break;
     case SDL_KEYDOWN:
+      layout_keys_.KeyDown(event.key.keysym.scancode, event.key.repeat != 0, event.key.keysym.mod,
+                           event.key.keysym.sym, *this);
+      break;
     case SDL_KEYUP:
-      for (const uint8_t byte : KeyBytes(event.key.keysym.scancode, event.type == SDL_KEYDOWN,
-                                         event.key.repeat != 0, event.key.keysym.mod)) {
-        link_.StrikeKey(byte);
-      }
+      layout_keys_.KeyUp(event.key.keysym.scancode, event.key.keysym.mod, *this);
+      break;
+    case SDL_TEXTINPUT:
+      layout_keys_.Text(event.text.text, static_cast<uint16_t>(SDL_GetModState()), *this);
       break;
     case SDL_SYSWMEVENT: {
       const XEvent& x = event.syswm.msg->msg.x11.event;
@@ -238,12 +285,16 @@ void WindowPresenter::Handle(const SDL_Event& event) {
   }
 }
 
+void WindowPresenter::Strike(std::span<const uint8_t> scancodes) {
+  link_.StrikeKeys(scancodes);
+}
+
 bool WindowPresenter::WantsPresent(Clock::time_point now) {
   UpdateTitle();
   const uint32_t beeps = screen_.beeps.load(std::memory_order_relaxed);
   if (beeps != beeps_heard_) {
     beeps_heard_ = beeps;
-    Guarded([&] { XBell(x_display_, 0); });
+    if (!speaker_.Beep()) Guarded([&] { XBell(x_display_, 0); });
   }
   const bool cursor = !ShownCursorRows(screen_).empty();
   const bool lit =
@@ -376,6 +427,7 @@ void WindowPresenter::Sleep(int timeout_ms) {
 }
 
 void WindowPresenter::Close() {
+  speaker_.Close();
   if (video_started_ && !connection_lost_) {
     // The errors of a window that someone else destroyed arrive here, while they are expected.
     const bool quit = Guarded([&] {

@@ -15,6 +15,8 @@
 #include "host/kit/frame_pacing.h"
 #include "host/kit/presenter.h"
 #include "host/kit/wake_bell.h"
+#include "host/window/layout_keys.h"
+#include "host/window/speaker_output.h"
 #include "host/window/scaled_copy.h"
 
 struct SDL_Surface;
@@ -24,7 +26,7 @@ struct _XDisplay;
 
 namespace kelto {
 
-class WindowPresenter final : public Presenter {
+class WindowPresenter final : public Presenter, private KeyStrikes {
  public:
   explicit WindowPresenter(const PresenterSetup& setup);
   ~WindowPresenter() override;
@@ -55,6 +57,7 @@ class WindowPresenter final : public Presenter {
   template <typename Call>
   bool Guarded(const Call& call);
   void Handle(const SDL_Event& event);
+  void Strike(std::span<const uint8_t> scancodes) override;
   bool Showing() const { return !connection_lost_ && !window_gone_; }
   // Whether the screen needs drawing again, and then when it may be drawn.
   bool WantsPresent(Clock::time_point now);
@@ -62,6 +65,7 @@ class WindowPresenter final : public Presenter {
   // Writes `part` of the drawn screen into the window's surface; the window pixels written.
   PixelRect ShowPart(SDL_Surface* surface, const PixelRect& part);
   void UpdateTitle();
+  void SetIcon();
   // Sleeps until an X event, the bell or `timeout` (negative: none).
   void Sleep(int timeout_ms);
   int SleepTimeout(Clock::time_point now, bool present_wanted) const;
@@ -102,6 +106,8 @@ class WindowPresenter final : public Presenter {
   std::vector<uint32_t> converted_;
   uint16_t title_key_wait_ = 0xFFFF;
   uint32_t beeps_heard_ = 0;
+  LayoutKeys layout_keys_;
+  SpeakerOutput speaker_;
 };
 
 }  // namespace kelto

@@ -1,0 +1,103 @@
+#include "host/window/layout_keys.h"
+
+#include "host/kit/pc_key.h"
+#include "host/kit/typed_character.h"
+#include "host/window/pc_key_of_scancode.h"
+
+namespace kelto {
+namespace {
+
+void Append(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& more) {
+  bytes.insert(bytes.end(), more.begin(), more.end());
+}
+
+char32_t Lower(char32_t point) { return point >= 'A' && point <= 'Z' ? point + 0x20 : point; }
+
+}  // namespace
+
+bool IsLayoutKey(SDL_Scancode scancode) {
+  return (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_0) ||
+         (scancode >= SDL_SCANCODE_MINUS && scancode <= SDL_SCANCODE_SLASH) ||
+         scancode == SDL_SCANCODE_NONUSBACKSLASH;
+}
+
+void LayoutKeys::KeyDown(SDL_Scancode scancode, bool repeat, uint16_t modifiers,
+                         SDL_Keycode symbol, KeyStrikes& out) {
+  Settle();
+  if (IsLayoutKey(scancode) && (modifiers & (KMOD_CTRL | KMOD_LALT)) == 0) {
+    waiting_ = true;
+    key_ = {scancode, repeat, modifiers, symbol};
+    return;
+  }
+  const std::vector<uint8_t> bytes = KeyBytes(scancode, true, repeat, modifiers);
+  if (!bytes.empty()) out.Strike(bytes);
+  struck_itself_ = true;
+}
+
+void LayoutKeys::KeyUp(SDL_Scancode scancode, uint16_t modifiers, KeyStrikes& out) {
+  if (waiting_ && key_.scancode == scancode) Settle();
+  if (scancode >= 0 && scancode < SDL_NUM_SCANCODES && replaced_.test(scancode)) {
+    replaced_.reset(scancode);
+    return;
+  }
+  const std::vector<uint8_t> bytes = KeyBytes(scancode, false, false, modifiers);
+  if (!bytes.empty()) out.Strike(bytes);
+}
+
+void LayoutKeys::Text(std::string_view utf8, uint16_t modifiers, KeyStrikes& out) {
+  const std::vector<char32_t> points = CodePointsOfUtf8(utf8);
+  size_t next = 0;
+  if (waiting_ && !points.empty()) {
+    waiting_ = false;
+    Type(key_, points[next++], out);
+  } else if (struck_itself_) {
+    return;
+  }
+  // More characters than keys (a compose sequence's, an input method's): each one alone.
+  for (; next < points.size(); ++next) {
+    if (const auto code = CodePage437Of(points[next])) TypeCode(*code, modifiers, out);
+  }
+}
+
+void LayoutKeys::Settle() {
+  if (waiting_) replaced_.set(key_.scancode);
+  waiting_ = false;
+  struck_itself_ = false;
+}
+
+void LayoutKeys::Type(const Waiting& key, char32_t point, KeyStrikes& out) {
+  const bool right_alt = (key.modifiers & KMOD_RALT) != 0;
+  // Right Alt on a layout without a third level on this key is the PC's Alt: Alt+E, not "e".
+  const bool own_character =
+      point < 0x80 && static_cast<char32_t>(key.symbol) < 0x80 &&
+      Lower(point) == Lower(static_cast<char32_t>(key.symbol));
+  if (right_alt && own_character) {
+    const std::vector<uint8_t> bytes = KeyBytes(key.scancode, true, key.repeat, key.modifiers);
+    if (!bytes.empty()) out.Strike(bytes);
+    return;
+  }
+  replaced_.set(key.scancode);
+  if (const auto code = CodePage437Of(point)) return TypeCode(*code, key.modifiers, out);
+  // A character the PC lacks: the key with Alt, which has none.
+  const PcKey pc = PcKeyOfScancode(key.scancode);
+  if (!pc) return;
+  std::vector<uint8_t> bytes;
+  if (!right_alt) Append(bytes, MakeBytes(pc_key::kLeftAlt));
+  Append(bytes, MakeBytes(pc));
+  Append(bytes, BreakBytes(pc));
+  if (!right_alt) Append(bytes, BreakBytes(pc_key::kLeftAlt));
+  out.Strike(bytes);
+}
+
+void LayoutKeys::TypeCode(uint8_t code, uint16_t modifiers, KeyStrikes& out) {
+  // The BIOS stores the character once the last Alt is up: a right Alt held (AltGr) lets go
+  // around it.
+  const bool right_alt = (modifiers & KMOD_RALT) != 0;
+  std::vector<uint8_t> bytes;
+  if (right_alt) Append(bytes, BreakBytes(pc_key::kRightAlt));
+  Append(bytes, AltNumpadBytes(code));
+  if (right_alt) Append(bytes, MakeBytes(pc_key::kRightAlt));
+  out.Strike(bytes);
+}
+
+}  // namespace kelto
