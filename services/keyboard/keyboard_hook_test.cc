@@ -1,5 +1,7 @@
 // The break, pause and echo keys by moment, through the whole run time: the keys come from a
 // scripted key source, struck at once or by a device thread at the moments the program sleeps.
+#include "services/keyboard/keyboard_hook.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -20,7 +22,7 @@ using scan::Tap;
 constexpr Int16 kKeyboard{0x7FFF};
 constexpr char kBreak[] = "*Break*";
 
-class BreakKeysTest : public ::testing::Test {
+class KeyboardHookTest : public ::testing::Test {
  protected:
   // Runs `flow` as the main flow: texts go to standard output, so that "*Break*" is seen there
   // and no exit prompt waits; the keyboard is the console's.
@@ -61,7 +63,7 @@ class BreakKeysTest : public ::testing::Test {
   std::string screen_;
 };
 
-TEST_F(BreakKeysTest, CtrlBreakWhileDrawingEndsAtTheNextCheck) {
+TEST_F(KeyboardHookTest, CtrlBreakWhileDrawingEndsAtTheNextCheck) {
   int steps_after = 0;
   const int code = Run([&](RunTime& rt) {
     rt.SetScreenMode(9);
@@ -75,7 +77,7 @@ TEST_F(BreakKeysTest, CtrlBreakWhileDrawingEndsAtTheNextCheck) {
   EXPECT_EQ(output_, kBreak);
 }
 
-TEST_F(BreakKeysTest, CtrlBreakAtThePagePromptWaitsForTheNextKey) {
+TEST_F(KeyboardHookTest, CtrlBreakAtThePagePromptWaitsForTheNextKey) {
   // Asleep in ReadKey: Ctrl+Break wakes it, and it sleeps on; the next key is the page key.
   script_ = {scan::CtrlBreak(), Tap(ScanCode::kA)};
   std::string key;
@@ -92,7 +94,7 @@ TEST_F(BreakKeysTest, CtrlBreakAtThePagePromptWaitsForTheNextKey) {
   EXPECT_EQ(output_, kBreak);
 }
 
-TEST_F(BreakKeysTest, CtrlCAtThePagePromptIsAKey) {
+TEST_F(KeyboardHookTest, CtrlCAtThePagePromptIsAKey) {
   script_ = {Holding(ScanCode::kCtrl, Tap(ScanCode::kC))};
   std::string key;
   Run([&](RunTime& rt) {
@@ -103,7 +105,7 @@ TEST_F(BreakKeysTest, CtrlCAtThePagePromptIsAKey) {
   EXPECT_EQ(output_, "");
 }
 
-TEST_F(BreakKeysTest, KeysStruckWhileDrawingPassLaterPromptsOneEach) {
+TEST_F(KeyboardHookTest, KeysStruckWhileDrawingPassLaterPromptsOneEach) {
   script_ = {Tap(ScanCode::kZ)};
   std::string keys;
   Run([&](RunTime& rt) {
@@ -119,7 +121,7 @@ TEST_F(BreakKeysTest, KeysStruckWhileDrawingPassLaterPromptsOneEach) {
   EXPECT_EQ(keys, "aqcz");
 }
 
-TEST_F(BreakKeysTest, CtrlNumLockPausesUntilAKeyThatIsNotSeen) {
+TEST_F(KeyboardHookTest, CtrlNumLockPausesUntilAKeyThatIsNotSeen) {
   // Each of these wakes the paused program, which stands still and sleeps again; the last one
   // resumes it.
   script_ = {Tap(ScanCode::kLeftShift), Tap(ScanCode::kRightShift), Tap(ScanCode::kCtrl),
@@ -140,7 +142,7 @@ TEST_F(BreakKeysTest, CtrlNumLockPausesUntilAKeyThatIsNotSeen) {
   EXPECT_EQ(output_, "");
 }
 
-TEST_F(BreakKeysTest, CtrlBreakWhilePausedResumes) {
+TEST_F(KeyboardHookTest, CtrlBreakWhilePausedResumes) {
   script_ = {scan::CtrlBreak()};
   bool resumed = false;
   Run([&](RunTime& rt) {
@@ -153,7 +155,7 @@ TEST_F(BreakKeysTest, CtrlBreakWhilePausedResumes) {
   EXPECT_EQ(output_, "") << "no break";
 }
 
-TEST_F(BreakKeysTest, KeyPollTakesEchoThenPauseThenBreak) {
+TEST_F(KeyboardHookTest, KeyPollTakesEchoThenPauseThenBreak) {
   bool printer_echo = false;
   Run([&](RunTime& rt) {
     KeyboardState& state = rt.keyboard_state();
@@ -175,7 +177,7 @@ TEST_F(BreakKeysTest, KeyPollTakesEchoThenPauseThenBreak) {
   EXPECT_EQ(output_, kBreak);
 }
 
-TEST_F(BreakKeysTest, CtrlAltBreakAndCtrlAltNumLockAreSwallowed) {
+TEST_F(KeyboardHookTest, CtrlAltBreakAndCtrlAltNumLockAreSwallowed) {
   std::string key;
   Run([&](RunTime& rt) {
     Strike(Holding(ScanCode::kAlt, Concat({scan::CtrlBreak(), scan::CtrlNumLock()})));
@@ -185,7 +187,7 @@ TEST_F(BreakKeysTest, CtrlAltBreakAndCtrlAltNumLockAreSwallowed) {
   EXPECT_EQ(output_, "");
 }
 
-TEST_F(BreakKeysTest, CtrlPrtScSwitchesTheEchoAndIsAKeyOfCodeZero) {
+TEST_F(KeyboardHookTest, CtrlPrtScSwitchesTheEchoAndIsAKeyOfCodeZero) {
   Run([&](RunTime& rt) {
     Strike(scan::CtrlPrtSc());
     rt.StatementCheck({});
@@ -197,7 +199,7 @@ TEST_F(BreakKeysTest, CtrlPrtScSwitchesTheEchoAndIsAKeyOfCodeZero) {
   });
 }
 
-TEST_F(BreakKeysTest, CtrlBreakDuringTheExitPromptIsSwallowed) {
+TEST_F(KeyboardHookTest, CtrlBreakDuringTheExitPromptIsSwallowed) {
   script_ = {scan::CtrlBreak(), Tap(ScanCode::kA)};
   const int code = Run(
       [&](RunTime& rt) {
@@ -210,7 +212,7 @@ TEST_F(BreakKeysTest, CtrlBreakDuringTheExitPromptIsSwallowed) {
   EXPECT_NE(screen_.find("Hit any key to return to system"), std::string::npos);
 }
 
-TEST_F(BreakKeysTest, TerminationEndsEveryWait) {
+TEST_F(KeyboardHookTest, TerminationEndsEveryWait) {
   const struct {
     const char* name;
     std::function<void(RunTime&)> flow;
