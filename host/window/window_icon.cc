@@ -5,13 +5,10 @@
 namespace kelto {
 namespace {
 
-// The drawing's units: a 64 × 64 square with corners of radius 8, cells of 7 from 4 on, each
-// black cell 6 × 6 within its place.
-constexpr double kUnits = 64;
-constexpr double kCorner = 8;
-constexpr double kMargin = 4;
-constexpr double kPlace = 7;
-constexpr double kCell = 6;
+constexpr double kUnits = kIconUnits;
+constexpr double kCorner = kIconCorner;
+constexpr double kPlace = kIconPlace;
+constexpr double kCell = kIconCell;
 constexpr uint32_t kBlue = 0xFF0000AA;
 constexpr uint32_t kBlack = 0xFF000000;
 
@@ -22,12 +19,14 @@ bool InsideSquare(double u, double v) {
 }
 
 bool InBlackCell(double u, double v) {
-  const double cu = (u - kMargin) / kPlace;
-  const double cv = (v - kMargin) / kPlace;
+  const double cu = (u - kIconLeft) / kPlace;
+  const double cv = (v - kIconTop) / kPlace;
   if (cu < 0 || cv < 0 || cu >= 8 || cv >= 8) return false;
   const int column = static_cast<int>(cu);
   const int row = static_cast<int>(cv);
-  if ((u - kMargin) - column * kPlace >= kCell || (v - kMargin) - row * kPlace >= kCell) return false;
+  if ((u - kIconLeft) - column * kPlace >= kCell || (v - kIconTop) - row * kPlace >= kCell) {
+    return false;
+  }
   return (kIconRows[static_cast<size_t>(row)] & (0x80 >> column)) != 0;
 }
 

@@ -1,6 +1,6 @@
-// kelto's icon, as doc/icons/kelto.svg draws it: the letter K in the program's own picture of
-// bits, black cells (1) on the PC's blue (0), above the eight bits of "k" (6Bh), on a square
-// with rounded corners.
+// kelto's icon, drawn for the desktop by draw_icon.cc and shown by the window: the letter K in
+// the program's own picture of bits, black cells (1) on the PC's blue (0), on a square with
+// rounded corners.
 #pragma once
 
 #include <array>
@@ -11,9 +11,17 @@ namespace kelto {
 
 inline constexpr int kWindowIconSize = 64;
 
-// One byte a row, the most significant bit at the left.
-inline constexpr std::array<uint8_t, 8> kIconRows = {0x86, 0x8C, 0x98, 0xF0,
-                                                     0xD8, 0x8C, 0x86, 0x6B};
+// One byte a row, the most significant bit at the left; the last column stays blue.
+inline constexpr std::array<uint8_t, 8> kIconRows = {0xC6, 0xCC, 0xD8, 0xF0,
+                                                     0xF0, 0xD8, 0xCC, 0xC6};
+// The drawing's units: a 64 × 64 square with corners of radius 8; a cell's place is 7 × 7 from
+// (kIconLeft, kIconTop) on, seven columns centred, each black cell 6 × 6 within its place.
+inline constexpr double kIconUnits = 64;
+inline constexpr double kIconCorner = 8;
+inline constexpr double kIconLeft = 7.5;
+inline constexpr double kIconTop = 4.5;
+inline constexpr double kIconPlace = 7;
+inline constexpr double kIconCell = 6;
 
 // `size` × `size` pixels, 0xAARRGGBB, row by row; transparent outside the rounded square.
 std::vector<uint32_t> WindowIconPixels(int size);
