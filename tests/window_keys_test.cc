@@ -189,12 +189,18 @@ TEST_F(WindowKeysTest, WithoutASoundDeviceTheBeepIsTheXBellAndThatIsSaidOnce) {
             "bell\n");
 }
 
-TEST_F(WindowKeysTest, TheDesktopKnowsTheWindowAndTheProcessAsKelto) {
+TEST_F(WindowKeysTest, TheDesktopKnowsTheWindowAndTheProcessAsKeltoAndItKeepsItsSmallestSize) {
   auto program = Start({});
   EXPECT_EQ(server_.Tool({"xprop", "-id", program->window(), "WM_CLASS"}),
             "WM_CLASS(STRING) = \"kelto\", \"kelto\"\n");
   const std::string icon = server_.Tool({"xprop", "-id", program->window(), "_NET_WM_ICON"});
   EXPECT_EQ(icon.rfind("_NET_WM_ICON(CARDINAL) = \tIcon (64 x 64):", 0), 0u) << icon.substr(0, 80);
+  // Made smaller than every bit cell allows, without a window manager, it takes its minimum.
+  server_.Tool({"xdotool", "windowsize", program->window(), "100", "80"});
+  EXPECT_TRUE(AwaitTrue([&] {
+    return server_.Tool({"xdotool", "getwindowgeometry", program->window()})
+               .find("Geometry: 213x160") != std::string::npos;
+  })) << server_.Tool({"xdotool", "getwindowgeometry", program->window()});
   std::ifstream comm("/proc/" + std::to_string(program->pid()) + "/comm");
   std::string name;
   std::getline(comm, name);

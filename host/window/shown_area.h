@@ -11,10 +11,10 @@ inline constexpr int kStepWidth = 640;
 inline constexpr int kStepHeight = 480;
 
 // The smallest window in which every bit cell of a page (3 × 4 screen pixels) still has a window
-// pixel of its own, measured with the scaler (scaled_copy_test): the screen's 640 columns at
-// most 3 to a window pixel.
-inline constexpr int kMinimumWidth = 214;
-inline constexpr int kMinimumHeight = 161;
+// pixel of its own, measured with the scaler (scaled_copy_test); in every larger one of the
+// screen's shape they all do.
+inline constexpr int kMinimumWidth = 213;
+inline constexpr int kMinimumHeight = 160;
 
 struct ShownArea {
   int x = 0;

@@ -263,6 +263,12 @@ void WindowPresenter::Handle(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+      // Without a window manager nobody holds the window to its minimum size but the window.
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
+          (event.window.data1 < kMinimumWidth || event.window.data2 < kMinimumHeight)) {
+        SDL_SetWindowSize(window_, std::max(event.window.data1, kMinimumWidth),
+                          std::max(event.window.data2, kMinimumHeight));
+      }
       redraw_ = true;
       break;
     case SDL_KEYDOWN:
