@@ -9,18 +9,13 @@
 namespace kelto {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool IsRefused(char c) {
-  const auto code = static_cast<unsigned char>(c);
-  if (code < 32) return true;
-  for (const char bad : {'"', '+', ',', ':', ';', '<', '=', '>', '[', ']', '|'}) {
-    if (c == bad) return true;
-  }
-  return false;
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
 
 std::string CharacterAt(char c, size_t place) {
   const auto code = static_cast<unsigned char>(c);
@@ -79,7 +74,7 @@ std::string BadNameRule(std::string_view typed, std::string_view current_directo
     while (end < rest.size() && !IsSeparator(rest[end])) ++end;
     const std::string_view component = rest.substr(0, end);
     for (size_t i = 0; i < component.size(); ++i) {
-      if (IsRefused(component[i])) {
+      if (IsRefusedByShaping(component[i])) {
         return CharacterAt(component[i], offset + i + 1) + " is one that DOS refuses in a name";
       }
     }
@@ -101,10 +96,11 @@ std::string BadNameRule(std::string_view typed, std::string_view current_directo
                std::to_string(dot) + " characters long, and DOS allows 8";
       }
       // A base of more than 8 runs into the extension, which keeps 3.
-      const size_t base = dot != std::string_view::npos ? dot : std::min<size_t>(component.size(), 8);
-      const size_t extension =
-          dot != std::string_view::npos ? std::min<size_t>(component.size() - dot - 1, 3)
-                                        : std::min<size_t>(component.size() - base, 3);
+      const size_t base =
+          dot != std::string_view::npos ? dot : std::min<size_t>(component.size(), 8);
+      const size_t extension = dot != std::string_view::npos
+                                   ? std::min<size_t>(component.size() - dot - 1, 3)
+                                   : std::min<size_t>(component.size() - base, 3);
       lengths.push_back(base + (dot != std::string_view::npos || component.size() > 8 ? 1 : 0) +
                         extension);
       if (full_length() > kMaxFullPathLength) {
@@ -116,7 +112,8 @@ std::string BadNameRule(std::string_view typed, std::string_view current_directo
       for (size_t i = 0; i < component.size(); ++i) {
         if (component[i] == '*' || component[i] == '?') {
           return "the wildcard " + Quoted(std::string(1, component[i])) + " at place " +
-                 std::to_string(offset + i + 1) + " stands for many names, and a file is opened by one";
+                 std::to_string(offset + i + 1) +
+                 " stands for many names, and a file is opened by one";
         }
       }
       return "";

@@ -38,7 +38,8 @@ TEST(BadNameRuleTest, EachTypedNameThatIsNoDosNameHasItsOneReason) {
       {".bashrc", "", "the part '.bashrc' begins with a dot, which DOS does not allow"},
       {"dir/.git/x", "", "the part '.git' begins with a dot, which DOS does not allow"},
       {"a.tar.gz", "", "the part 'a.tar.gz' has more than one dot"},
-      {"*.bin", "", "the wildcard '*' at place 1 stands for many names, and a file is opened by one"},
+      {"*.bin", "",
+       "the wildcard '*' at place 1 stands for many names, and a file is opened by one"},
       {"dir\\pic?.png", "",
        "the wildcard '?' at place 8 stands for many names, and a file is opened by one"},
       {"..\\x", "", "the '..' at place 1 goes above the root of C:"},
@@ -54,7 +55,8 @@ TEST(BadNameRuleTest, EachTypedNameThatIsNoDosNameHasItsOneReason) {
 
 TEST(BadNameRuleTest, NamesTheDriveTakesBreakNoRule) {
   // A long name without a dot runs into its extension; ".." within the path is fine.
-  for (const char* typed : {"data.bin", "longername", "abcdefgh.txt", "dir\\..\\x.y", "C:\\X", "a."}) {
+  for (const char* typed :
+       {"data.bin", "longername", "abcdefgh.txt", "dir\\..\\x.y", "C:\\X", "a."}) {
     EXPECT_EQ(BadNameRule(typed, "DIR"), "") << typed;
     EXPECT_FALSE(DriveRefuses(typed, "DIR")) << typed;
   }

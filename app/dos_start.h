@@ -34,7 +34,8 @@ DosStart PrepareDosStart(const std::optional<std::string>& file);
 
 // The names of the host folder that a typed name's folder part points into, from the working
 // directory or from the root (the only drive is C:, which is /); none where it cannot be read.
-std::vector<std::string> TypedFolderNames(std::string_view typed, const std::string& working_directory);
+std::vector<std::string> TypedFolderNames(std::string_view typed,
+                                          const std::string& working_directory);
 
 // The drive's current directory, and the typed name as keys typed ahead at the prompt.
 void ApplyDosStart(const DosStart& start, RunTime& run_time);

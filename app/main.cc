@@ -178,7 +178,8 @@ void TellTheEnd(const kelto::ProcessStandardStreams& streams, kelto::RunTime& ru
     facts.current_directory = dos_start.working_directory->dos_form;
     if (facts.failure &&
         facts.failure->number == static_cast<uint16_t>(kelto::ErrorNumber::kBadFileName)) {
-      facts.typed_folder_names = kelto::TypedFolderNames(facts.failure->name, facts.working_directory);
+      facts.typed_folder_names =
+          kelto::TypedFolderNames(facts.failure->name, facts.working_directory);
     }
   }
   if (const std::optional<std::string> reason = kelto::EndReason(facts)) {

@@ -61,8 +61,8 @@ Tone Measure(const std::string& bytes) {
   if (tone.tones == 0) return tone;
   tone.length = last - first + 1;
   if (rises > 1) {
-    tone.hertz = static_cast<double>(rises - 1) * kSampleRate /
-                 static_cast<double>(last_rise - first_rise);
+    tone.hertz =
+        static_cast<double>(rises - 1) * kSampleRate / static_cast<double>(last_rise - first_rise);
   }
   return tone;
 }
@@ -139,8 +139,7 @@ TEST_F(WindowKeysTest, TheLayoutsCharactersAreTypedInTheCodePageAndOpenTheFileOf
     auto program = Start(DiskAudio());
     program->Keys(c.keys);
     program->Keys({"Return"});
-    ASSERT_TRUE(AwaitTrue([&] { return program->Title() == kPageOneTitle; }))
-        << program->Title();
+    ASSERT_TRUE(AwaitTrue([&] { return program->Title() == kPageOneTitle; })) << program->Title();
     // The first page shows the file of that name: its bytes are all ones, so the cells black.
     const ScreenImage shown = CaptureScreen(server_, program->window());
     EXPECT_EQ(shown.At(10 + 1, 1 + 2), (Rgb{0, 0, 0}));

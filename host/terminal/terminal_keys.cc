@@ -175,7 +175,6 @@ class TerminalKeyDecoder::Output {
     AddAll(AltNumpadBytes(*code));
   }
 
-
  private:
   Keystrokes& keys_;
   // The longest stroke: three shift keys down and up around PrtSc's four bytes each way.

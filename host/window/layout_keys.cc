@@ -11,7 +11,9 @@ void Append(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& more) {
   bytes.insert(bytes.end(), more.begin(), more.end());
 }
 
-char32_t Lower(char32_t point) { return point >= 'A' && point <= 'Z' ? point + 0x20 : point; }
+char32_t Lower(char32_t point) {
+  return point >= 'A' && point <= 'Z' ? point + 0x20 : point;
+}
 
 }  // namespace
 
@@ -21,8 +23,8 @@ bool IsLayoutKey(SDL_Scancode scancode) {
          scancode == SDL_SCANCODE_NONUSBACKSLASH;
 }
 
-void LayoutKeys::KeyDown(SDL_Scancode scancode, bool repeat, uint16_t modifiers,
-                         SDL_Keycode symbol, KeyStrikes& out) {
+void LayoutKeys::KeyDown(SDL_Scancode scancode, bool repeat, uint16_t modifiers, SDL_Keycode symbol,
+                         Keystrokes& out) {
   Settle();
   if (IsLayoutKey(scancode) && (modifiers & (KMOD_CTRL | KMOD_LALT)) == 0) {
     waiting_ = true;
@@ -30,21 +32,21 @@ void LayoutKeys::KeyDown(SDL_Scancode scancode, bool repeat, uint16_t modifiers,
     return;
   }
   const std::vector<uint8_t> bytes = KeyBytes(scancode, true, repeat, modifiers);
-  if (!bytes.empty()) out.Strike(bytes);
+  if (!bytes.empty()) out.Stroke(bytes);
   struck_itself_ = true;
 }
 
-void LayoutKeys::KeyUp(SDL_Scancode scancode, uint16_t modifiers, KeyStrikes& out) {
+void LayoutKeys::KeyUp(SDL_Scancode scancode, uint16_t modifiers, Keystrokes& out) {
   if (waiting_ && key_.scancode == scancode) Settle();
   if (scancode >= 0 && scancode < SDL_NUM_SCANCODES && replaced_.test(scancode)) {
     replaced_.reset(scancode);
     return;
   }
   const std::vector<uint8_t> bytes = KeyBytes(scancode, false, false, modifiers);
-  if (!bytes.empty()) out.Strike(bytes);
+  if (!bytes.empty()) out.Stroke(bytes);
 }
 
-void LayoutKeys::Text(std::string_view utf8, uint16_t modifiers, KeyStrikes& out) {
+void LayoutKeys::Text(std::string_view utf8, uint16_t modifiers, Keystrokes& out) {
   const std::vector<char32_t> points = CodePointsOfUtf8(utf8);
   size_t next = 0;
   if (waiting_ && !points.empty()) {
@@ -65,15 +67,14 @@ void LayoutKeys::Settle() {
   struck_itself_ = false;
 }
 
-void LayoutKeys::Type(const Waiting& key, char32_t point, KeyStrikes& out) {
+void LayoutKeys::Type(const Waiting& key, char32_t point, Keystrokes& out) {
   const bool right_alt = (key.modifiers & KMOD_RALT) != 0;
   // Right Alt on a layout without a third level on this key is the PC's Alt: Alt+E, not "e".
-  const bool own_character =
-      point < 0x80 && static_cast<char32_t>(key.symbol) < 0x80 &&
-      Lower(point) == Lower(static_cast<char32_t>(key.symbol));
+  const bool own_character = point < 0x80 && static_cast<char32_t>(key.symbol) < 0x80 &&
+                             Lower(point) == Lower(static_cast<char32_t>(key.symbol));
   if (right_alt && own_character) {
     const std::vector<uint8_t> bytes = KeyBytes(key.scancode, true, key.repeat, key.modifiers);
-    if (!bytes.empty()) out.Strike(bytes);
+    if (!bytes.empty()) out.Stroke(bytes);
     return;
   }
   replaced_.set(key.scancode);
@@ -86,10 +87,10 @@ void LayoutKeys::Type(const Waiting& key, char32_t point, KeyStrikes& out) {
   Append(bytes, MakeBytes(pc));
   Append(bytes, BreakBytes(pc));
   if (!right_alt) Append(bytes, BreakBytes(pc_key::kLeftAlt));
-  out.Strike(bytes);
+  out.Stroke(bytes);
 }
 
-void LayoutKeys::TypeCode(uint8_t code, uint16_t modifiers, KeyStrikes& out) {
+void LayoutKeys::TypeCode(uint8_t code, uint16_t modifiers, Keystrokes& out) {
   // The BIOS stores the character once the last Alt is up: a right Alt held (AltGr) lets go
   // around it.
   const bool right_alt = (modifiers & KMOD_RALT) != 0;
@@ -97,7 +98,7 @@ void LayoutKeys::TypeCode(uint8_t code, uint16_t modifiers, KeyStrikes& out) {
   if (right_alt) Append(bytes, BreakBytes(pc_key::kRightAlt));
   Append(bytes, AltNumpadBytes(code));
   if (right_alt) Append(bytes, MakeBytes(pc_key::kRightAlt));
-  out.Strike(bytes);
+  out.Stroke(bytes);
 }
 
 }  // namespace kelto

@@ -16,23 +16,18 @@
 #include <string_view>
 #include <vector>
 
-namespace kelto {
+#include "host/kit/keystrokes.h"
 
-// Where the keys go: the bytes of one whole key each time.
-class KeyStrikes {
- public:
-  virtual ~KeyStrikes() = default;
-  virtual void Strike(std::span<const uint8_t> scancodes) = 0;
-};
+namespace kelto {
 
 class LayoutKeys {
  public:
   // A key event; `modifiers` the SDL modifier state (KMOD_*), `symbol` the key's symbol.
   void KeyDown(SDL_Scancode scancode, bool repeat, uint16_t modifiers, SDL_Keycode symbol,
-               KeyStrikes& out);
-  void KeyUp(SDL_Scancode scancode, uint16_t modifiers, KeyStrikes& out);
+               Keystrokes& out);
+  void KeyUp(SDL_Scancode scancode, uint16_t modifiers, Keystrokes& out);
   // Text from the input method, UTF-8; `modifiers` the state now.
-  void Text(std::string_view utf8, uint16_t modifiers, KeyStrikes& out);
+  void Text(std::string_view utf8, uint16_t modifiers, Keystrokes& out);
   // The events there are have all been seen: a key still waiting for its text typed none (a
   // dead key, a step of a compose sequence).
   void Settle();
@@ -44,8 +39,8 @@ class LayoutKeys {
     uint16_t modifiers = 0;
     SDL_Keycode symbol = SDLK_UNKNOWN;
   };
-  void Type(const Waiting& key, char32_t point, KeyStrikes& out);
-  static void TypeCode(uint8_t code, uint16_t modifiers, KeyStrikes& out);
+  void Type(const Waiting& key, char32_t point, Keystrokes& out);
+  static void TypeCode(uint8_t code, uint16_t modifiers, Keystrokes& out);
 
   bool waiting_ = false;
   Waiting key_;

@@ -14,13 +14,14 @@
 namespace kelto {
 namespace {
 
-class PcKeyboard : public KeyStrikes {
+class PcKeyboard : public Keystrokes {
  public:
-  void Strike(std::span<const uint8_t> scancodes) override { device_.StrikeAll(scancodes); }
+  void Stroke(std::span<const uint8_t> scancodes) override { device_.StrikeAll(scancodes); }
   // The keys stored so far, as (character, scan code).
   std::vector<Key> Keys() {
     std::vector<Key> keys;
-    while (auto key = TakeBiosKey(state_.buffer, KeyboardFunctions::kEnhanced)) keys.push_back(*key);
+    while (auto key = TakeBiosKey(state_.buffer, KeyboardFunctions::kEnhanced))
+      keys.push_back(*key);
     return keys;
   }
 
@@ -34,10 +35,10 @@ TEST(CodePage437OfTest, TypedCharactersHaveTheirCodesAndNoControlPicture) {
     char32_t point;
     int code;  // -1: none
   } cases[] = {
-      {U'a', 'a'},      {U'~', '~'},      {U'\u00E9', 0x82}, {U'\u00FC', 0x81}, {U'\u00DF', 0xE1},
+      {U'a', 'a'},       {U'~', '~'},       {U'\u00E9', 0x82}, {U'\u00FC', 0x81}, {U'\u00DF', 0xE1},
       {U'\u00F1', 0xA4}, {U'\u00A3', 0x9C}, {U'\u00B5', 0xE6}, {U'\u00B2', 0xFD}, {U'\u2500', 0xC4},
-      {U'\u2302', 0x7F}, {U'\u00A0', 0xFF}, {U'\u20AC', -1},  {U'\u00B3', -1},  {U'\u263A', -1},
-      {U'\u2022', -1},  {U'\u00C0', -1},  {U'\uFFFD', -1},  {0, -1},
+      {U'\u2302', 0x7F}, {U'\u00A0', 0xFF}, {U'\u20AC', -1},   {U'\u00B3', -1},   {U'\u263A', -1},
+      {U'\u2022', -1},   {U'\u00C0', -1},   {U'\uFFFD', -1},   {0, -1},
   };
   for (const auto& c : cases) {
     const std::optional<uint8_t> code = CodePage437Of(c.point);

@@ -35,7 +35,8 @@ TEST(PcSpeakerTest, TheBellIsASquareWaveAtTheBiossPitchAndLength) {
       speaker.Fill(samples.data() + at, std::min<size_t>(441, samples.size() - at));
     }
     for (const int16_t sample : samples) {
-      EXPECT_TRUE(sample == 0 || sample == PcSpeaker::kAmplitude || sample == -PcSpeaker::kAmplitude);
+      EXPECT_TRUE(sample == 0 || sample == PcSpeaker::kAmplitude ||
+                  sample == -PcSpeaker::kAmplitude);
     }
     const Measured tone = Measure(samples, rate);
     EXPECT_NEAR(static_cast<double>(tone.length) / rate, 31.0 / 64.0, 1.0 / rate) << rate;

@@ -6,7 +6,9 @@
 
 namespace kelto {
 
-SpeakerOutput::~SpeakerOutput() { Close(); }
+SpeakerOutput::~SpeakerOutput() {
+  Close();
+}
 
 bool SpeakerOutput::Beep() {
   if (!tried_) {

@@ -91,10 +91,10 @@ constexpr int kToneLook = 50;
                              SDL_GetError() + ")",
                          kNoWindowExitCode);
   }
-  const std::string where = name == nullptr || *name == '\0'
-                                ? std::string("DISPLAY is not set")
-                                : "no X server answers at DISPLAY=" +
-                                      ShellQuoted(name, Quoting::kWhereNeeded);
+  const std::string where =
+      name == nullptr || *name == '\0'
+          ? std::string("DISPLAY is not set")
+          : "no X server answers at DISPLAY=" + ShellQuoted(name, Quoting::kWhereNeeded);
   throw PresenterError("kelto: cannot open the window: " + where +
                            " (--display=terminal or --display=none view without one)",
                        kNoWindowExitCode);
@@ -180,9 +180,9 @@ void WindowPresenter::Open() {
 
 void WindowPresenter::SetIcon() {
   std::vector<uint32_t> pixels = WindowIconPixels(kWindowIconSize);
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kWindowIconSize,
-                                                         kWindowIconSize, 32, kWindowIconSize * 4,
-                                                         SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kWindowIconSize, kWindowIconSize, 32,
+                                         kWindowIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
   if (icon == nullptr) return;
   SDL_SetWindowIcon(window_, icon);
   SDL_FreeSurface(icon);
@@ -291,7 +291,7 @@ void WindowPresenter::Handle(const SDL_Event& event) {
   }
 }
 
-void WindowPresenter::Strike(std::span<const uint8_t> scancodes) {
+void WindowPresenter::Stroke(std::span<const uint8_t> scancodes) {
   link_.StrikeKeys(scancodes);
 }
 

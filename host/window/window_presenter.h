@@ -16,8 +16,8 @@
 #include "host/kit/presenter.h"
 #include "host/kit/wake_bell.h"
 #include "host/window/layout_keys.h"
-#include "host/window/speaker_output.h"
 #include "host/window/scaled_copy.h"
+#include "host/window/speaker_output.h"
 
 struct SDL_Surface;
 struct SDL_Window;
@@ -26,7 +26,7 @@ struct _XDisplay;
 
 namespace kelto {
 
-class WindowPresenter final : public Presenter, private KeyStrikes {
+class WindowPresenter final : public Presenter, private Keystrokes {
  public:
   explicit WindowPresenter(const PresenterSetup& setup);
   ~WindowPresenter() override;
@@ -57,7 +57,7 @@ class WindowPresenter final : public Presenter, private KeyStrikes {
   template <typename Call>
   bool Guarded(const Call& call);
   void Handle(const SDL_Event& event);
-  void Strike(std::span<const uint8_t> scancodes) override;
+  void Stroke(std::span<const uint8_t> scancodes) override;
   bool Showing() const { return !connection_lost_ && !window_gone_; }
   // Whether the screen needs drawing again, and then when it may be drawn.
   bool WantsPresent(Clock::time_point now);
