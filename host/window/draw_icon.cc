@@ -1,14 +1,14 @@
 // Draws kelto's icon for the desktop: `draw_icon SVG` writes the drawing, `draw_icon PNG SIZE`
 // the picture of SIZE × SIZE pixels, both from the one design of window_icon.cc.
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <exception>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "host/png/png_encoder.h"
 #include "host/window/window_icon.h"
 
 namespace {
@@ -35,22 +35,22 @@ int WriteSvg(const char* path) {
 }
 
 int WritePng(const char* path, int size) {
-  const std::vector<uint32_t> pixels = kelto::WindowIconPixels(size);
-  std::vector<png_byte> rgba;
-  for (const uint32_t argb : pixels) {
-    rgba.push_back(static_cast<png_byte>(argb >> 16));
-    rgba.push_back(static_cast<png_byte>(argb >> 8));
-    rgba.push_back(static_cast<png_byte>(argb));
-    rgba.push_back(static_cast<png_byte>(argb >> 24));
+  // Three colours: the clear corners, the blue and the black.
+  const std::vector<uint32_t> argb = kelto::WindowIconPixels(size);
+  std::vector<uint8_t> numbers;
+  for (const uint32_t pixel : argb) {
+    numbers.push_back(pixel == 0 ? 0 : (pixel & 0xFFFFFF) == 0 ? 2 : 1);
   }
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(size);
-  image.height = static_cast<png_uint_32>(size);
-  image.format = PNG_FORMAT_RGBA;
-  if (png_image_write_to_file(&image, path, 0, rgba.data(), 0, nullptr) == 0) {
-    std::fprintf(stderr, "draw_icon: %s: %s\n", path, image.message);
+  const kelto::Rgb colours[] = {{0, 0, 0}, {0, 0, 0xAA}, {0, 0, 0}};
+  try {
+    const std::string png = kelto::PngOf(
+        {.width = size, .height = size, .pixels = numbers, .colours = colours, .clear = 0},
+        kelto::kSmallestPng);
+    std::ofstream out(path, std::ios::binary);
+    out << png;
+    if (!out.good()) throw std::runtime_error("cannot be written");
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "draw_icon: %s: %s\n", path, error.what());
     return 1;
   }
   return 0;
