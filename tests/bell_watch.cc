@@ -30,11 +30,14 @@ int main(int argc, char** argv) {
       if (event.type == event_base + XkbEventCode &&
           reinterpret_cast<XkbAnyEvent*>(&event)->xkb_type == XkbBellNotify) {
         std::puts("bell");
+        std::fflush(stdout);
+        XCloseDisplay(display);
         return 0;
       }
     }
     pollfd wait{ConnectionNumber(display), POLLIN, 0};
     poll(&wait, 1, 100);
   }
+  XCloseDisplay(display);
   return 1;
 }

@@ -173,15 +173,17 @@ TEST_F(WindowKeysTest, ABeepIsThePcSpeakersBellThroughTheSoundDeviceAndBeepsDoNo
 
 TEST_F(WindowKeysTest, WithoutASoundDeviceTheBeepIsTheXBellAndThatIsSaidOnce) {
   auto program = Start({"SDL_AUDIODRIVER=none-here"});
-  // The watcher hears the bell as the desktop would.
+  // The watcher hears the bell as the desktop would; refused keys ring it until it has heard
+  // one, however long it takes to start listening.
   auto heard = std::async(std::launch::async, [&] {
     return server_.Tool({KELTO_BELL_WATCH, "20"});
   });
-  std::this_thread::sleep_for(milliseconds(500));
-  program->Keys({"Up"});
-  std::this_thread::sleep_for(milliseconds(600));
-  program->Keys({"Down"});
-  EXPECT_NE(heard.get().find("bell"), std::string::npos);
+  for (int i = 0; i < 25; ++i) {
+    program->Keys({i % 2 == 0 ? "Up" : "Down"});
+    if (heard.wait_for(milliseconds(800)) == std::future_status::ready) break;
+  }
+  const std::string watched = heard.get();
+  EXPECT_NE(watched.find("bell"), std::string::npos) << watched;
   Close(*program);
   EXPECT_EQ(errors_,
             "kelto: no sound device (Audio target 'none-here' not available): a beep is the X "
