@@ -1,5 +1,8 @@
 #include "host/window/layout_keys.h"
 
+#include <string_view>
+#include <utility>
+
 #include "host/kit/pc_key.h"
 #include "host/kit/typed_character.h"
 #include "host/window/pc_key_of_scancode.h"
@@ -13,6 +16,30 @@ void Append(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& more) {
 
 char32_t Lower(char32_t point) {
   return point >= 'A' && point <= 'Z' ? point + 0x20 : point;
+}
+
+// What the PC's own translation gives the key at `scancode`, unshifted and shifted: the US
+// layout of the typing block; 0 for a key outside it.
+std::pair<char, char> PcCharacters(SDL_Scancode scancode) {
+  constexpr std::string_view kDigits = "1234567890";
+  constexpr std::string_view kShiftedDigits = "!@#$%^&*()";
+  // From SDL's minus key to its slash key, the non-US hash being the backslash key.
+  constexpr std::string_view kSigns = "-=[]\\\\;'`,./";
+  constexpr std::string_view kShiftedSigns = "_+{}||:\"~<>?";
+  if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
+    const char letter = static_cast<char>('a' + (scancode - SDL_SCANCODE_A));
+    return {letter, static_cast<char>(letter - 0x20)};
+  }
+  if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0) {
+    const size_t i = static_cast<size_t>(scancode - SDL_SCANCODE_1);
+    return {kDigits[i], kShiftedDigits[i]};
+  }
+  if (scancode >= SDL_SCANCODE_MINUS && scancode <= SDL_SCANCODE_SLASH) {
+    const size_t i = static_cast<size_t>(scancode - SDL_SCANCODE_MINUS);
+    return {kSigns[i], kShiftedSigns[i]};
+  }
+  if (scancode == SDL_SCANCODE_NONUSBACKSLASH) return {'\\', '|'};
+  return {0, 0};
 }
 
 }  // namespace
@@ -73,6 +100,17 @@ void LayoutKeys::Type(const Waiting& key, char32_t point, Keystrokes& out) {
   const bool own_character = point < 0x80 && static_cast<char32_t>(key.symbol) < 0x80 &&
                              Lower(point) == Lower(static_cast<char32_t>(key.symbol));
   if (right_alt && own_character) {
+    const std::vector<uint8_t> bytes = KeyBytes(key.scancode, true, key.repeat, key.modifiers);
+    if (!bytes.empty()) out.Stroke(bytes);
+    return;
+  }
+  // Where the PC's own key gives the same character, it is that key, with its scan code, as a
+  // PC keyboard's would be. Caps Lock is the host's to apply: letters under it go by their code.
+  const auto [plain, shifted] = PcCharacters(key.scancode);
+  const bool shift = (key.modifiers & KMOD_SHIFT) != 0;
+  const bool caps_letter = (key.modifiers & KMOD_CAPS) != 0 && plain >= 'a' && plain <= 'z';
+  if (!right_alt && !caps_letter && plain != 0 &&
+      point == static_cast<unsigned char>(shift ? shifted : plain)) {
     const std::vector<uint8_t> bytes = KeyBytes(key.scancode, true, key.repeat, key.modifiers);
     if (!bytes.empty()) out.Stroke(bytes);
     return;

@@ -141,6 +141,22 @@ TEST(LayoutKeysTest, KeysWithoutACharacterKeepThePcsTranslation) {
                                                 {0x0D, 0x1C}}));
 }
 
+TEST(LayoutKeysTest, WhereThePcsKeyTypesTheSameCharacterItIsThatKeyWithItsScanCode) {
+  Typing typing;
+  typing.Press(SDL_SCANCODE_A, 'a', "a");  // the same on every Latin layout
+  typing.Press(SDL_SCANCODE_Y, 'z', "z");  // German: another character, by its code
+  typing.Modifier(SDL_SCANCODE_LSHIFT, true, KMOD_LSHIFT);
+  typing.Press(SDL_SCANCODE_2, '2', "@", KMOD_LSHIFT);   // US
+  typing.Press(SDL_SCANCODE_2, '2', "\"", KMOD_LSHIFT);  // German
+  typing.Modifier(SDL_SCANCODE_LSHIFT, false, 0);
+  typing.Press(SDL_SCANCODE_NONUSHASH, '#', "#");  // German: the key left of Enter
+  // Caps Lock is the host's: its capital goes by its code, whatever the PC's flag says.
+  typing.Press(SDL_SCANCODE_B, 'b', "B", KMOD_CAPS);
+  EXPECT_EQ(typing.pc.Keys(),
+            (std::vector<Key>{
+                {'a', 0x1E}, {'z', 0x00}, {'@', 0x03}, {'"', 0x00}, {'#', 0x00}, {'B', 0x00}}));
+}
+
 TEST(LayoutKeysTest, TextWithoutAKeyIsTypedAlone) {
   Typing typing;
   // An input method's commit, or a compose sequence's second character.
