@@ -67,6 +67,7 @@ class WindowedProgram {
     std::vector<std::string> arguments = {};
     bool output_to_null = false;       // the console: the texts go to the window
     std::filesystem::path input = {};  // standard input from this file; /dev/null when empty
+    std::vector<std::string> environment = {};  // NAME=VALUE, beside the usual ones
   };
   WindowedProgram(const XServer& server, const std::filesystem::path& directory,
                   const Options& options);

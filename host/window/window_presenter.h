@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "host/kit/device_loop.h"
+#include "host/kit/keystrokes.h"
 #include "host/kit/presenter.h"
 #include "host/kit/scaled_copy.h"
 #include "host/kit/screen_title.h"
+#include "host/window/layout_keys.h"
+#include "host/window/speaker_output.h"
 
 struct SDL_Surface;
 struct SDL_Window;
@@ -23,7 +26,7 @@ struct _XDisplay;
 
 namespace kelto {
 
-class WindowPresenter final : public Presenter, private LoopDevice {
+class WindowPresenter final : public Presenter, private LoopDevice, private Keystrokes {
  public:
   explicit WindowPresenter(const PresenterSetup& setup);
   ~WindowPresenter() override;
@@ -54,6 +57,8 @@ class WindowPresenter final : public Presenter, private LoopDevice {
   template <typename Call>
   bool Guarded(const Call& call);
   void Handle(const SDL_Event& event);
+  void Stroke(std::span<const uint8_t> scancodes) override;
+  void SetIcon();
 
   // The window in the device loop.
   void TakeQueued() override;
@@ -103,6 +108,9 @@ class WindowPresenter final : public Presenter, private LoopDevice {
   // The window's rows in screen pixels' format, where the surface has another one.
   std::vector<uint32_t> converted_;
   TitleWatch title_;
+  LayoutKeys layout_keys_;
+  SpeakerOutput speaker_;
+  bool tone_sounds_ = false;
 };
 
 }  // namespace kelto
