@@ -6,27 +6,61 @@
 namespace kelto {
 namespace {
 
-std::string PlainName(const std::string& name) {
-  std::string plain;
-  for (size_t i = 0; i < name.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(name[i]);
-    if (byte < 0x80) {
-      plain += byte < 0x20 || byte == 0x7F ? '?' : name[i];
-    } else if ((byte & 0xC0) != 0x80) {
-      plain += '?';  // one for each character: its continuation bytes add none
-    }
+// ASCII alone: one "?" for each character outside it.
+std::string PlainName(const std::string& name);
+
+// The length of the UTF-8 sequence at `at` that stands for a character outside ASCII, 0 where
+// none does (a stray byte, an overlong or cut-short form, a surrogate, past U+10FFFF).
+size_t Utf8SequenceAt(const std::string& text, size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                        : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                       : 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  uint32_t code = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[at + i]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code = code << 6 | (next & 0x3F);
   }
-  return plain;
+  const uint32_t least = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0x80;
+  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
 }
 
-// What the title may show of a name: no control character reaches a terminal through it.
+// What the title may show of a name: no control character reaches a terminal through it, and a
+// byte that is no part of a UTF-8 character (a name in another encoding) is a "?".
 std::string ShownName(const std::string& name) {
   std::string shown;
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    shown += byte < 0x20 || byte == 0x7F ? '?' : c;
+  for (size_t i = 0; i < name.size();) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if (byte >= 0x80) {
+      const size_t length = Utf8SequenceAt(name, i);
+      shown += length == 0 ? std::string("?") : name.substr(i, length);
+      i += length == 0 ? 1 : length;
+      continue;
+    }
+    shown += byte < 0x20 || byte == 0x7F ? '?' : name[i];
+    ++i;
   }
   return shown;
+}
+
+std::string PlainName(const std::string& name) {
+  std::string plain;
+  for (size_t i = 0; i < name.size();) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if (byte >= 0x80) {
+      const size_t length = Utf8SequenceAt(name, i);
+      plain += '?';
+      i += length == 0 ? 1 : length;
+      continue;
+    }
+    plain += byte < 0x20 || byte == 0x7F ? '?' : name[i];
+    ++i;
+  }
+  return plain;
 }
 
 }  // namespace

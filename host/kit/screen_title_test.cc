@@ -34,6 +34,13 @@ TEST(ScreenTitleTest, NamesCannotCarryControlsOrLeaveLatin1) {
   EXPECT_EQ(ScreenTitle(1, odd), "kelto – caf\u00e9 ?]0;x?.bin – page 1 – bytes 0–0 of 1 B");
   EXPECT_EQ(ScreenTitle(1, odd, TitleCharacters::kLatin1),
             "kelto - caf? ?]0;x?.bin - page 1 - bytes 0-0 of 1 B");
+  // A name in another encoding than UTF-8 (code page 437's é and ü, a cut-short sequence, an
+  // overlong slash, a surrogate): a "?" for each byte that stands for no character.
+  const ShownBytes foreign{"zy\x82\x81 \xC3 \xC0\xAF \xED\xA0\x80 \xF0\x9F\x98\x80", 0, 1, 1};
+  EXPECT_EQ(ScreenTitle(1, foreign),
+            "kelto – zy?? ? ?? ??? \U0001F600 – page 1 – bytes 0–0 of 1 B");
+  EXPECT_EQ(ScreenTitle(1, foreign, TitleCharacters::kLatin1),
+            "kelto - zy?? ? ?? ??? ? - page 1 - bytes 0-0 of 1 B");
 }
 
 TEST(ScreenTitleTest, TheWatchChangesTheTitleWhenAPageWaits) {
