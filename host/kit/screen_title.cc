@@ -6,9 +6,6 @@
 namespace kelto {
 namespace {
 
-// ASCII alone: one "?" for each character outside it.
-std::string PlainName(const std::string& name);
-
 // The length of the UTF-8 sequence at `at` that stands for a character outside ASCII, 0 where
 // none does (a stray byte, an overlong or cut-short form, a surrogate, past U+10FFFF).
 size_t Utf8SequenceAt(const std::string& text, size_t at) {
@@ -30,14 +27,15 @@ size_t Utf8SequenceAt(const std::string& text, size_t at) {
 }
 
 // What the title may show of a name: no control character reaches a terminal through it, and a
-// byte that is no part of a UTF-8 character (a name in another encoding) is a "?".
-std::string ShownName(const std::string& name) {
+// byte that is no part of a UTF-8 character (a name in another encoding) is a "?"; with
+// `ascii_only`, so is every character outside ASCII.
+std::string ShownName(const std::string& name, bool ascii_only) {
   std::string shown;
   for (size_t i = 0; i < name.size();) {
     const auto byte = static_cast<unsigned char>(name[i]);
     if (byte >= 0x80) {
       const size_t length = Utf8SequenceAt(name, i);
-      shown += length == 0 ? std::string("?") : name.substr(i, length);
+      shown += length == 0 || ascii_only ? std::string("?") : name.substr(i, length);
       i += length == 0 ? 1 : length;
       continue;
     }
@@ -45,22 +43,6 @@ std::string ShownName(const std::string& name) {
     ++i;
   }
   return shown;
-}
-
-std::string PlainName(const std::string& name) {
-  std::string plain;
-  for (size_t i = 0; i < name.size();) {
-    const auto byte = static_cast<unsigned char>(name[i]);
-    if (byte >= 0x80) {
-      const size_t length = Utf8SequenceAt(name, i);
-      plain += '?';
-      i += length == 0 ? 1 : length;
-      continue;
-    }
-    plain += byte < 0x20 || byte == 0x7F ? '?' : name[i];
-    ++i;
-  }
-  return plain;
 }
 
 }  // namespace
@@ -105,7 +87,7 @@ std::string ScreenTitle(uint16_t page, const std::optional<ShownBytes>& shown,
   const std::string dash = unicode ? " \u2013 " : " - ";
   const std::string range = unicode ? "\u2013" : "-";
   std::string title = "kelto";
-  if (shown) title += dash + (unicode ? ShownName(shown->name) : PlainName(shown->name));
+  if (shown) title += dash + ShownName(shown->name, !unicode);
   if (page == 0) return title;
   title += dash + "page " + std::to_string(page);
   if (!shown) return title;
