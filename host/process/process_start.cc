@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -23,6 +24,9 @@ void OpenNullOnto(int descriptor, int access) {
 
 void StartProcess() {
   SignalKeys::BlockSignals();
+  // The name that ps, top and the desktop show, also while the program that loads the modules
+  // runs under its own file name.
+  prctl(PR_SET_NAME, "kelto", 0, 0, 0);
   std::signal(SIGPIPE, SIG_IGN);
   // A file written past the limit on file sizes (ulimit -f) fails its write with EFBIG, which the
   // writer reports, rather than ending the process halfway through it.
