@@ -277,12 +277,15 @@ TEST_F(HostileTerminalTest, AStopSetsTheTerminalBackAndGoingOnDrawsAgain) {
     SCOPED_TRACE(strsignal(stop));
     const std::unique_ptr<PtyProgram> program = StartViewing();
     ASSERT_TRUE(AwaitPage(*program));
+    const size_t before_stop = program->Shown().size();
     program->Signal(stop);
     const int stopped = program->AwaitChange();
     ASSERT_TRUE(WIFSTOPPED(stopped)) << stopped;
     if (stop == SIGTSTP) {
       EXPECT_EQ(WSTOPSIG(stopped), SIGTSTP);
       EXPECT_TRUE(SameModes(program->Modes(), program->modes_before()));
+      // Written before the stop; read here once the terminal has passed it on.
+      EXPECT_TRUE(program->AwaitShown("\x1B[?1049l", before_stop, std::chrono::seconds(5)));
       EXPECT_TRUE(LeftOnNormalScreen(program->Shown()));
     }
     const size_t from = program->Shown().size();
