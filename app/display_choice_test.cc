@@ -54,5 +54,29 @@ TEST(DisplayChoiceTest, TheOneAskedForOrWhatTheSurroundingsShow) {
   }
 }
 
+// A display asked for that cannot be had says what is missing: its module, or the program that
+// loads the modules.
+TEST(DisplayChoiceTest, WhatIsMissingIsNamed) {
+  Options asked;
+  asked.display = FindDisplay("terminal");
+  Surroundings surroundings;
+  surroundings.controlling_terminal = true;
+  const auto message = [&] {
+    try {
+      ChooseDisplays(asked, surroundings);
+    } catch (const CommandLineError& error) {
+      return std::string(error.what());
+    }
+    return std::string();
+  };
+  EXPECT_EQ(message(),
+            "kelto: --display=terminal is not available: its module is not installed beside the "
+            "program; use --display=none");
+  surroundings.modules_unreachable = true;
+  EXPECT_EQ(message(),
+            "kelto: --display=terminal is not available: the program that loads its module is "
+            "not installed beside it; use --display=none");
+}
+
 }  // namespace
 }  // namespace kelto

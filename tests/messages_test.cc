@@ -262,3 +262,34 @@ TEST_F(MessagesTest, OutputOnAFullFileSystemIsToldAndEndsWithExitCodeOne) {
 
 }  // namespace
 }  // namespace kelto::testing
+
+namespace kelto::testing {
+namespace {
+
+// A copy of the program whose twin, the program that loads the modules, cannot be run (no
+// execute permission) in a folder whose name holds control bytes: the twin is named as what it
+// is, and its path quoted as the others are.
+TEST_F(MessagesTest, ATwinThatCannotStartIsNamedAndQuoted) {
+  const fs::path twin = ProgramPath().parent_path() / "lib/kelto/kelto-with-modules";
+  const fs::path module = ProgramPath().parent_path() / "lib/kelto/kelto-png.so";
+  if (!fs::exists(twin) || !fs::exists(module)) GTEST_SKIP() << "a build that loads its modules";
+  const fs::path copy = folder_.path() / kHostileName;
+  fs::create_directories(copy / "lib/kelto");
+  fs::copy_file(ProgramPath(), copy / "kelto");
+  fs::copy_file(module, copy / "lib/kelto/kelto-png.so");
+  fs::copy_file(twin, copy / "lib/kelto/kelto-with-modules");
+  fs::permissions(copy / "lib/kelto/kelto-with-modules",
+                  fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_directory(folder_.path() / "shots");
+  const ProgramResult result =
+      RunProgram(folder_.path(), NameAndKeys("data.bin", 58),
+                 {.arguments = {"--screenshots=shots"}, .program = copy / "kelto"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_TRUE(result.errors.starts_with("kelto: cannot start the program that loads the modules: "))
+      << result.errors;
+  EXPECT_EQ(ControlBytesIn(result.errors), "") << result.errors;
+  EXPECT_NE(result.errors.find("Permission denied"), std::string::npos) << result.errors;
+}
+
+}  // namespace
+}  // namespace kelto::testing
