@@ -61,11 +61,7 @@ void SignalKeys::Run(Shared& shared) {
       continue;
     }
     if (signal == SIGTSTP || signal == SIGCONT) {
-      if (signal == SIGTSTP) {
-        StopAndGoOn();
-      } else {
-        Resume();
-      }
+      signal == SIGTSTP ? StopAndGoOn() : Resume();
       shared.taking.store(false);
       continue;
     }
