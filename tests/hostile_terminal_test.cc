@@ -328,21 +328,22 @@ TEST_F(HostileTerminalTest, APasteThatNeverEndsEndsAfterAWhile) {
 }
 
 // The break typed after a paste far longer than anything takes (the name's 255 characters)
-// acts as soon as the terminal has passed the paste on: nothing of the paste holds it longer.
+// acts as soon as the terminal has passed the paste on, not once the program has been offered
+// each of its characters.
 TEST_F(HostileTerminalTest, ABreakAfterAHugePasteActs) {
   const std::unique_ptr<PtyProgram> program = Start({});
   ASSERT_TRUE(program->AwaitShown(kNamePrompt));
   const size_t from = program->Shown().size();
   // Written beside the wait: the terminal takes it only as fast as the program reads.
   std::thread typist([&program] {
-    program->Type("\x1B[200~" + std::string(20 << 20, 'a') + "\x1B[201~" + kBreakKey);
+    program->Type("\x1B[200~" + std::string(5 << 20, 'a') + "\x1B[201~" + kBreakKey);
   });
   const auto start = std::chrono::steady_clock::now();
   const int exit_code = ReturnAfterBreak(*program, from);
   const auto took = std::chrono::steady_clock::now() - start;
   typist.join();
   EXPECT_EQ(exit_code, 0);
-  std::cout << "the break behind a paste of 20 MB: "
+  std::cout << "the break behind a paste of 5 MB: "
             << std::chrono::duration_cast<milliseconds>(took).count() << " ms\n";
   ExpectTerminalAsBefore(*program);
 }

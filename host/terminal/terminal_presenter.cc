@@ -155,11 +155,33 @@ void TerminalPresenter::NoteSequence(Clock::time_point now) {
   }
 }
 
+namespace {
+
+// The keys decoded from a read. A paste goes on being read while the keys held back are at
+// their limit, so that what comes after it (a break) is not held behind it: the text of the
+// paste that finds no room is dropped. Whatever comes after the paste is kept.
+class ReadStrokes final : public Keystrokes {
+ public:
+  ReadStrokes(const TerminalKeyDecoder& decoder, WaitingKeys& waiting)
+      : decoder_(decoder), waiting_(waiting) {}
+  void Stroke(std::span<const uint8_t> scancodes) override {
+    if (decoder_.pasting() && waiting_.full() && !ActsInTheHook(scancodes)) return;
+    waiting_.Stroke(scancodes);
+  }
+
+ private:
+  const TerminalKeyDecoder& decoder_;
+  WaitingKeys& waiting_;
+};
+
+}  // namespace
+
 bool TerminalPresenter::ReadKeys() {
   std::string bytes;
   const bool open = terminal_.Read(bytes, kReadLimit);
   if (!bytes.empty()) {
-    keys_.Feed(bytes, waiting_keys_);
+    ReadStrokes strokes(keys_, waiting_keys_);
+    keys_.Feed(bytes, strokes);
     const Clock::time_point now = Clock::now();
     NoteSequence(now);
     if (keys_.pasting()) paste_deadline_ = now + kPasteWait;
@@ -205,10 +227,11 @@ void TerminalPresenter::UpdateTitle() {
 void TerminalPresenter::Tend(Clock::time_point now) {
   UpdateTitle();
   // The keys held back go in as the PC takes them; while too many wait, the terminal is not
-  // read, and its own queue keeps what comes.
+  // read, and its own queue keeps what comes: but for a paste, whose text beyond them is
+  // dropped, so that the keys after it come at once.
   waiting_keys_.StrikeWaiting();
   const bool was_reading = reading_;
-  reading_ = !input_closed_ && !waiting_keys_.full();
+  reading_ = !input_closed_ && (!waiting_keys_.full() || keys_.pasting());
   // A sequence waits for its rest only while that can be read: the time-out begins again
   // once reading does. In a paste nothing waits for it.
   if (reading_ && !was_reading) {
