@@ -193,6 +193,7 @@ TEST_F(HostileTerminalTest, AnySizeTheTerminalTellsGivesPageOneInLittleMemory) {
     }
     const long peak = program->PeakResidentKib();
     largest_peak = std::max(largest_peak, peak);
+    std::cout << c.name << ": peak " << peak << " KiB\n";
 #ifndef KELTO_SANITIZER
     EXPECT_LT(peak, kPeakLimitKib);
 #endif
