@@ -28,6 +28,7 @@
 #include "host/posix/process_startup_facts.h"
 #include "host/process/process_start.h"
 #include "host/process/program_with_modules.h"
+#include "host/process/sanitizers.h"
 #include "host/process/signal_keys.h"
 #include "services/errors/error_report.h"
 #include "services/errors/startup_facts.h"
@@ -39,12 +40,7 @@
 
 extern char** environ;
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KELTO_THREAD_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__) || defined(KELTO_THREAD_SANITIZER)
+#ifdef KELTO_THREAD_SANITIZER
 // The signal thread may still sleep in its wait when the program ends, and ThreadSanitizer would
 // wait a second for it at every end.
 extern "C" const char* __tsan_default_options() {

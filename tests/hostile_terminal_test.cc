@@ -17,26 +17,10 @@
 #include <string>
 #include <thread>
 
+#include "host/process/sanitizers.h"
 #include "tests/program_run.h"
 #include "tests/pty_terminal.h"
 #include "tests/viewing_folder.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KELTO_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KELTO_SANITIZER 1
-#endif
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KELTO_THREAD_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define KELTO_THREAD_SANITIZER 1
-#endif
 
 namespace kelto::testing {
 namespace {

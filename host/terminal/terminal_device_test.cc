@@ -12,17 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "host/process/sanitizers.h"
 #include "host/process/signal_stack.h"
-
-// A sanitizer meets a stack overflow with a report of its own.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KELTO_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KELTO_SANITIZER 1
-#endif
 
 namespace kelto {
 namespace {
