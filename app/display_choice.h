@@ -19,7 +19,6 @@ std::vector<const Display*> ChooseDisplays(const Options& options,
 
 // For the default choice: the line that says why a display that would have been tried before
 // the first one chosen is not used; nothing when none is passed over so.
-std::optional<std::string> PassedOverLine(const Options& options,
-                                          const Surroundings& surroundings);
+std::optional<std::string> PassedOverLine(const Options& options, const Surroundings& surroundings);
 
 }  // namespace kelto

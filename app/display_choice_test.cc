@@ -59,10 +59,12 @@ TEST(DisplayChoiceTest, TheOneAskedForOrWhatTheSurroundingsShow) {
 // TERM=dumb: a terminal of text alone, as an editor's shell is. The terminal display is passed
 // over with a line saying why, where it would have been tried, and refused when asked for.
 TEST(DisplayChoiceTest, ADumbTerminalIsNoScreen) {
-  const Surroundings dumb{.controlling_terminal = true, .dumb_terminal = true, .built = {"terminal"}};
+  const Surroundings dumb{
+      .controlling_terminal = true, .dumb_terminal = true, .built = {"terminal"}};
   EXPECT_EQ(Chosen({}, dumb), "none");
-  const std::string line = "kelto: the terminal display is not used: TERM=dumb says the terminal "
-                           "shows text alone";
+  const std::string line =
+      "kelto: the terminal display is not used: TERM=dumb says the terminal "
+      "shows text alone";
   EXPECT_EQ(PassedOverLine({}, dumb), line);
   Surroundings desktop = dumb;
   desktop.graphical_display = true;

@@ -62,7 +62,8 @@ TEST(BrailleCells, EveryBitOfAPageIsOneDot) {
     BrailleCells(*screen, 1, frame);
     for (int line = 0; line < kBitLines; ++line) {
       for (int column = 0; column < kBitColumns; ++column) {
-        const uint8_t byte = static_cast<uint8_t>(block[static_cast<size_t>(11 * (line + 1) + column / 8)]);
+        const uint8_t byte =
+            static_cast<uint8_t>(block[static_cast<size_t>(11 * (line + 1) + column / 8)]);
         ASSERT_EQ(BitShown(frame, column, line), (byte >> (7 - column % 8)) & 1)
             << "bit column " << column << ", line " << line;
       }

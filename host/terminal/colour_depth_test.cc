@@ -77,7 +77,8 @@ TEST(AppendSgrColour, EachDepthItsForm) {
   EXPECT_EQ(sgr(ColourDepth::kAnsi16, true, 0x0000AA), "34");
   EXPECT_EQ(sgr(ColourDepth::kAnsi16, true, 0xFFFFFF), "97");
   EXPECT_EQ(sgr(ColourDepth::kAnsi16, false, 0x5555FF), "104");
-  for (const ColourDepth depth : {ColourDepth::kDirect, ColourDepth::kCube256, ColourDepth::kAnsi16}) {
+  for (const ColourDepth depth :
+       {ColourDepth::kDirect, ColourDepth::kCube256, ColourDepth::kAnsi16}) {
     EXPECT_EQ(sgr(depth, true, kDefaultColour), "39");
     EXPECT_EQ(sgr(depth, false, kDefaultColour), "49");
   }

@@ -57,7 +57,8 @@ TEST(TakeAnswers, WhoTheTerminalIsAndItsColours) {
     std::optional<bool> keeps_direct_colour;
   };
   const Case cases[] = {
-      {"xterm 379", "\x1BP>|XTerm(379)\x1B\\\x1B[>41;379;0c\x1BP1$r0;48:2::1:2:3m\x1B\\\x1B[?64;1;2c",
+      {"xterm 379",
+       "\x1BP>|XTerm(379)\x1B\\\x1B[>41;379;0c\x1BP1$r0;48:2::1:2:3m\x1B\\\x1B[?64;1;2c",
        "XTerm(379)", 41, true},
       {"tmux 3.3a", "\x1BP>|tmux 3.3a\x1B\\\x1B[>84;0;0c\x1B[?1;2c", "tmux 3.3a", 84, std::nullopt},
       {"GNU screen 4.09", "\x1B[>83;40900;0c\x1B[?1;2c", "", 83, std::nullopt},

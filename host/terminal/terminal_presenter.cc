@@ -92,7 +92,8 @@ void TerminalPresenter::Open() {
     terminal_.Close();
     throw PresenterError(
         "kelto: the terminal display is not used: the terminal answered none of its questions "
-        "within " + std::to_string(kAnswerWait.count()) + " ms",
+        "within " +
+            std::to_string(kAnswerWait.count()) + " ms",
         2, /*passed_over=*/true);
   }
   const Multiplexer multiplexer = FindMultiplexer(answers_, Variable("TMUX"), Variable("STY"));
@@ -294,8 +295,7 @@ void TerminalPresenter::Present() {
   shown_size_ = size;
 
   // In mode 9 the PC's screen is black to its edge.
-  CellFrame wanted(size.columns, size.rows,
-                   screen_.mode == kTextMode ? Cell{} : EdgeCell());
+  CellFrame wanted(size.columns, size.rows, screen_.mode == kTextMode ? Cell{} : EdgeCell());
   int first_row = 1;
   bool picture = false;
   if (screen_.mode == kTextMode) {
