@@ -63,8 +63,7 @@ TEST(DisplayChoiceTest, ADumbTerminalIsNoScreen) {
       .controlling_terminal = true, .dumb_terminal = true, .built = {"terminal"}};
   EXPECT_EQ(Chosen({}, dumb), "none");
   const std::string line =
-      "kelto: the terminal display is not used: TERM=dumb says the terminal "
-      "shows text alone";
+      "kelto: the terminal display is not used: TERM=dumb (a terminal of text alone)";
   EXPECT_EQ(PassedOverLine({}, dumb), line);
   Surroundings desktop = dumb;
   desktop.graphical_display = true;

@@ -37,7 +37,7 @@ bool Surroundings::Built(const Display& display) const {
 std::optional<std::string> Surroundings::NotUsed(const Display& display) const {
   if (display.need == DisplayNeed::kControllingTerminal && dumb_terminal) {
     return "kelto: the " + std::string(display.name) +
-           " display is not used: TERM=dumb says the terminal shows text alone";
+           " display is not used: TERM=dumb (a terminal of text alone)";
   }
   return std::nullopt;
 }

@@ -109,7 +109,9 @@ TEST(BrailleCells, TheTextsStandInTheirRowsOverTheDots) {
   std::u32string report;
   for (int column = 2; column < 2 + 12; ++column) {
     report += frame.At(column, 1).glyph;
-    if (frame.At(column, 1).glyph != U' ') EXPECT_EQ(frame.At(column, 1).ink, kWhite) << column;
+    if (frame.At(column, 1).glyph != U' ') {
+      EXPECT_EQ(frame.At(column, 1).ink, kWhite) << column;
+    }
     EXPECT_EQ(frame.At(column, 1).paper, kBlack);
   }
   EXPECT_EQ(report, U"*Break* here");
