@@ -21,13 +21,16 @@
 #include "host/kit/displays.h"
 #include "host/modules/module_path.h"
 #include "host/png/screenshots.h"
+#include "host/posix/posix_dos_drive.h"
+#include "host/posix/posix_printer_port.h"
+#include "host/posix/process_standard_streams.h"
+#include "host/posix/process_startup_facts.h"
 #include "host/process/process_start.h"
 #include "host/process/program_with_modules.h"
 #include "host/process/signal_keys.h"
 #include "services/errors/error_report.h"
 #include "services/errors/startup_facts.h"
 #include "services/run_time.h"
-#include "services/standard_streams.h"
 #include "viewer/main_flow.h"
 
 extern char** environ;
@@ -121,10 +124,10 @@ void TakeScreenshots(Start& start, kelto::ScreenPngWriter write_png) {
 
 // The screen and the program's data are the memory it needs before anything else: nothing when
 // there is not enough of it.
-std::unique_ptr<kelto::RunTime> MakeRunTime(kelto::ProcessStandardStreams& streams, Start& start) {
+std::unique_ptr<kelto::RunTime> MakeRunTime(const kelto::Machine& machine, Start& start) {
   std::unique_ptr<kelto::RunTime> run_time;
   try {
-    run_time.reset(new kelto::RunTime(streams));
+    run_time.reset(new kelto::RunTime(machine));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -221,7 +224,9 @@ int main(int argc, char** argv) {
   }
 
   kelto::ProcessStandardStreams streams;
-  const std::unique_ptr<kelto::RunTime> run_time = MakeRunTime(streams, start);
+  kelto::PosixDosDrive drive;
+  kelto::PosixPrinterPort printer;
+  const std::unique_ptr<kelto::RunTime> run_time = MakeRunTime({streams, drive, printer}, start);
   if (run_time == nullptr) return FailForWantOfStack(streams);
   kelto::MainFlow main_flow(*run_time);
   kelto::KeyboardDevice keyboard(run_time->keyboard_state());

@@ -12,8 +12,8 @@
 #include "host/kit/displays.h"
 #include "host/kit/presenter.h"
 #include "host/png/screen_png_writer.h"
+#include "host/posix/process_standard_streams.h"
 #include "services/display/display_state.h"
-#include "services/standard_streams.h"
 
 namespace kelto {
 

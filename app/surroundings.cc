@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "services/standard_streams.h"
+#include "host/posix/process_standard_streams.h"
 
 namespace kelto {
 namespace {

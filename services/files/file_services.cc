@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "services/files/dos_path.h"
-#include "services/files/posix_dos_drive.h"
 #include "services/run_error.h"
 
 namespace kelto {
@@ -63,8 +62,6 @@ const NamedDevice* FindNamedDevice(const CountedString& name) {
 }
 
 }  // namespace
-
-FileServices::FileServices() : own_drive_(std::make_unique<PosixDosDrive>()), drive_(*own_drive_) {}
 
 FileServices::FileServices(DosDrive& drive) : drive_(drive) {}
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "services/files/memory_dos_drive.h"
 #include "services/keyboard/scripted_key_source.h"
 #include "services/run_time.h"
 
@@ -28,7 +29,9 @@ class KeyboardHookTest : public ::testing::Test {
   // and no exit prompt waits; the keyboard is the console's.
   int Run(const std::function<void(RunTime&)>& flow, bool output_redirected = true) {
     MemoryStandardStreams streams("", false, output_redirected);
-    RunTime run_time(streams);
+    MemoryDosDrive drive;
+    MemoryPrinterPort printer;
+    RunTime run_time(Machine{streams, drive, printer});
     run_time.life().set_exit_pause(std::chrono::milliseconds(0));
     ScriptedKeySource keys(run_time.keyboard_state());
     keys_ = &keys;
