@@ -412,5 +412,20 @@ TEST_F(RealTerminalTest, KittyWithItsGraphicsAndKeyboard) {
   View({{TerminalWindow::Kind::kKitty, 100, 30, ""}});
 }
 
+// The default size of most terminals: the pictures are smaller than the screen's 640 × 350, and
+// every bit cell still has pixels of its own.
+TEST_F(RealTerminalTest, XtermWithSixelsAndKittyAtEightyByTwentyFour) {
+  View({{TerminalWindow::Kind::kXterm, 80, 24, ""},
+        kXtermBorder,
+        true,
+        kXtermSixelLimit,
+        kXtermSixelLimit});
+  std::filesystem::remove_all(folder_.path() / "shots");
+  for (const char* file : {"kelto.exit", "ready", "stty.after", "stty.before", "style.after"}) {
+    std::filesystem::remove(folder_.path() / file);
+  }
+  View({{TerminalWindow::Kind::kKitty, 80, 24, ""}});
+}
+
 }  // namespace
 }  // namespace kelto::testing
