@@ -30,6 +30,9 @@ constexpr char kNamePrompt[] = "Enter File Name:";  // the rows are read without
 constexpr char kPagePrompt[] = "Press any key to Continue:";
 constexpr char kExitPrompt[] = "Hit any key to return to system";
 constexpr int kBlue = 0x0000AA;
+// Where the page prompt (pixel row 308) stands in half blocks on 50 rows: 2 + 176 h / 50 is
+// 308 for half 87, the lower half of row 43.
+constexpr int kHalfBlockPromptRow = 43;
 constexpr int kBlack = 0x000000;
 
 class TerminalTest : public ViewingFolderTest {
@@ -332,6 +335,9 @@ TEST_F(TerminalTest, ANameTypedWithTheEditingKeys) {
   EXPECT_EQ(names, (std::set<std::string>{"data.bin", "kelto.pid", "standard.nam", "stty.before"}));
 }
 
+// 220 × 50 cells: the half blocks take all 50 rows, nearer the 4:3 of the PC's display than
+// 44 would be (213 columns are the fewest that keep every bit), and every bit still has a half of
+// its own.
 TEST_F(TerminalTest, PageOneInExactHalfBlocks) {
   std::string bytes;
   for (int i = 0; i < 572; ++i) bytes += static_cast<char>((i * 37 + 11) & 0xFF);
@@ -342,26 +348,30 @@ TEST_F(TerminalTest, PageOneInExactHalfBlocks) {
   pane->Keys({"Enter"});
   ASSERT_TRUE(pane->AwaitText(kPagePrompt)) << Shown(pane->Lines());
   const std::vector<std::string> lines = pane->Lines();
-  // Row 23, column 23 of the screen: pixel x 176, y 308, in cell 58 of row 38.
-  EXPECT_TRUE(ShowsAt(lines, 38, 58, kPagePrompt)) << Shown(lines);
+  // Row 23, column 23 of the screen: pixel x 176, y 308, in cell 58 of row 43.
+  EXPECT_TRUE(ShowsAt(lines, kHalfBlockPromptRow, 58, kPagePrompt)) << Shown(lines);
 
-  // Each pixel row of four is a half of a cell row; each bit a cell column.
+  // Half h of 100 stands for pixel row 2 + 176 h / 50; each bit a cell column.
   const std::vector<std::vector<PaneCell>> cells = pane->Cells();
-  ASSERT_GE(cells.size(), 44u);
+  ASSERT_GE(cells.size(), 50u);
   int checked = 0;
-  for (int half = 0; half < 88; ++half) {
+  std::set<int> lines_shown;
+  for (int half = 0; half < 100; ++half) {
+    const int y = 2 + 176 * half / 50;
+    const int line = (y - 1) / 4;
     for (int column = 0; column < 213; ++column) {
       const int row = half / 2;
-      if (row == 38 && column >= 58 && column < 58 + 26) continue;  // the prompt's characters
+      if (row == kHalfBlockPromptRow && column >= 58 && column < 58 + 26) continue;  // the prompt
       // Line m of bytes covers pixel rows 1+4m..4+4m; its bytes are those of line m + 1 of the
       // block, which the renderer draws over line m.
       int expected = kBlack;
       const int byte_column = (column - 4) / 8;
-      if (half <= 50 && column >= 4 && byte_column < 11) {
+      if (line <= 50 && column >= 4 && byte_column < 11) {
         const int byte =
-            static_cast<uint8_t>(bytes[static_cast<size_t>(11 * (half + 1) + byte_column)]);
+            static_cast<uint8_t>(bytes[static_cast<size_t>(11 * (line + 1) + byte_column)]);
         const int bit = (byte >> (7 - (column - 4) % 8)) & 1;
         expected = bit == 0 ? kBlue : kBlack;
+        lines_shown.insert(line);
       }
       ASSERT_LT(static_cast<size_t>(column), cells[static_cast<size_t>(row)].size());
       const PaneCell& cell = cells[static_cast<size_t>(row)][static_cast<size_t>(column)];
@@ -370,7 +380,8 @@ TEST_F(TerminalTest, PageOneInExactHalfBlocks) {
       ++checked;
     }
   }
-  EXPECT_GT(checked, 18'000);
+  EXPECT_EQ(lines_shown.size(), 51u);
+  EXPECT_GT(checked, 20'000);
 }
 
 TEST_F(TerminalTest, CtrlCAtTheNamePromptEndsWithBreak) {
@@ -399,7 +410,8 @@ TEST_F(TerminalTest, CtrlCAtThePagePromptGivesTheNextPage) {
   EXPECT_EQ(UpperColour(pane->Cells()[0][4]), kBlack);
   pane->Keys({"C-c"});
   ASSERT_TRUE(pane->AwaitLines([&](const std::vector<std::string>& lines) {
-    return ShowsAt(lines, 38, 58, kPagePrompt) && UpperColour(pane->Cells()[0][4]) == kBlue;
+    return ShowsAt(lines, kHalfBlockPromptRow, 58, kPagePrompt) &&
+           UpperColour(pane->Cells()[0][4]) == kBlue;
   })) << Shown(pane->Lines());
   pane->Keys({"C-^"});  // Ctrl+Break: acts after the next key
   pane->Keys({"Space"});
@@ -425,7 +437,7 @@ TEST_F(TerminalTest, AWholeViewingLeavesTheTerminalAsItWas) {
   pane->Keys({"Enter"});
   for (int page = 1; page <= 58; ++page) {
     ASSERT_TRUE(pane->AwaitLines([&](const std::vector<std::string>& lines) {
-      if (!ShowsAt(lines, 38, 58, kPagePrompt)) return false;
+      if (!ShowsAt(lines, kHalfBlockPromptRow, 58, kPagePrompt)) return false;
       const std::vector<std::vector<PaneCell>> cells = pane->Cells();
       for (int bit = 0; bit < 8; ++bit) {
         const int expected = ((page >> (7 - bit)) & 1) == 0 ? kBlue : kBlack;

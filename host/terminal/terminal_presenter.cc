@@ -263,7 +263,9 @@ bool TerminalPresenter::Present(Clock::time_point, bool) {
     PresentPicture(size, wanted, body);
   } else if (size.columns >= kHalfBlockColumns && size.rows >= kHalfBlockRows &&
              codeset_.Has(U'\u2580') && codeset_.Has(U'\u2584') && codeset_.Has(U'\u2588')) {
-    HalfBlockCells(screen_, wanted);
+    // As near the 4:3 of the PC's display as the terminal's rows allow.
+    const PixelSize cell = CellPixels(size);
+    HalfBlockCells(screen_, wanted, HalfBlockRows(size.rows, cell.width, cell.height));
   } else if (codeset_.utf8() && size.columns >= kBrailleLeastColumns &&
              size.rows >= kBrailleLeastRows) {
     // Every bit a dot of its own, where half blocks would lose some.
