@@ -143,6 +143,30 @@ class RealTerminalTest : public ViewingFolderTest {
     return folder_.path() / "shots" / ("page-" + number + ".png");
   }
 
+  // The shell reads what is typed once it has started: typed again until it has.
+  bool AwaitShell(const TerminalWindow& terminal) {
+    return AwaitTrue(
+        [&] {
+          terminal.Type("touch ready\n");
+          return AwaitTrue([&] { return std::filesystem::exists(folder_.path() / "ready"); },
+                           std::chrono::seconds(3));
+        },
+        std::chrono::minutes(1));
+  }
+
+  // The normal screen, with "End of File!!" above the shell's next prompt, and the exit code.
+  void ExpectEndOfFileAndExitZero(const TerminalWindow& terminal) {
+    std::string text;
+    EXPECT_TRUE(AwaitTrue(
+        [&] {
+          text = terminal.ScreenText();
+          return text.find("End of File!!\n$ ") != std::string::npos;
+        },
+        std::chrono::minutes(1)))
+        << text;
+    EXPECT_EQ(folder_.Read("kelto.exit"), "0\n");
+  }
+
   // Types a command in the shell and waits for the file it writes.
   std::string Command(const TerminalWindow& terminal, const std::string& command,
                       const std::string& file) {
@@ -173,14 +197,7 @@ void RealTerminalTest::View(const Terminal& kind) {
       << "the terminal is not installed: scripts/setup-debian.sh installs it";
   TerminalWindow terminal(server_, folder_.path(), options);
   ASSERT_TRUE(terminal.AwaitWindow());
-  // The shell reads what is typed once it has started: typed again until it has.
-  ASSERT_TRUE(AwaitTrue(
-      [&] {
-        terminal.Type("touch ready\n");
-        return AwaitTrue([&] { return std::filesystem::exists(folder_.path() / "ready"); },
-                         std::chrono::seconds(3));
-      },
-      std::chrono::minutes(1)));
+  ASSERT_TRUE(AwaitShell(terminal));
   // A cursor style that nothing sets by itself: it must be there again at the end.
   Command(terminal, "printf '\\033[4 q'; stty -g > stty.before", "stty.before");
 
@@ -253,15 +270,7 @@ void RealTerminalTest::View(const Terminal& kind) {
   terminal.Key("space");
 
   // The normal screen, with what the last screen said above the shell's next prompt.
-  std::string text;
-  EXPECT_TRUE(AwaitTrue(
-      [&] {
-        text = terminal.ScreenText();
-        return text.find("End of File!!\n$ ") != std::string::npos;
-      },
-      std::chrono::minutes(1)))
-      << text;
-  EXPECT_EQ(folder_.Read("kelto.exit"), "0\n");
+  ExpectEndOfFileAndExitZero(terminal);
   EXPECT_EQ(Command(terminal, "stty -g > stty.after", "stty.after"), folder_.Read("stty.before"));
   EXPECT_EQ(
       Command(terminal, std::string(KELTO_CURSOR_STYLE_QUERY) + " > style.after", "style.after"),
@@ -365,13 +374,7 @@ TEST_F(RealTerminalTest, XtermWithoutPicturesInBrailleAtEightyByTwentyFour) {
   options.sixel = false;
   TerminalWindow terminal(server_, folder_.path(), options);
   ASSERT_TRUE(terminal.AwaitWindow());
-  ASSERT_TRUE(AwaitTrue(
-      [&] {
-        terminal.Type("touch ready\n");
-        return AwaitTrue([&] { return std::filesystem::exists(folder_.path() / "ready"); },
-                         std::chrono::seconds(3));
-      },
-      std::chrono::minutes(1)));
+  ASSERT_TRUE(AwaitShell(terminal));
   terminal.Type("kelto --screenshots=shots data.bin; echo $? > kelto.exit\n");
   const WindowPicture first = terminal.Picture();
   const int cell_width = (first.width - 2 * kXtermBorder) / options.columns;
@@ -397,15 +400,7 @@ TEST_F(RealTerminalTest, XtermWithoutPicturesInBrailleAtEightyByTwentyFour) {
     EXPECT_EQ(window.At(window.width - kXtermBorder - 2, window.height - kXtermBorder - 2), kBlack);
   }
   for (int page = 3; page <= kPages + 1; ++page) terminal.Key("space");
-  std::string text;
-  EXPECT_TRUE(AwaitTrue(
-      [&] {
-        text = terminal.ScreenText();
-        return text.find("End of File!!\n$ ") != std::string::npos;
-      },
-      std::chrono::minutes(1)))
-      << text;
-  EXPECT_EQ(folder_.Read("kelto.exit"), "0\n");
+  ExpectEndOfFileAndExitZero(terminal);
 }
 
 TEST_F(RealTerminalTest, KittyWithItsGraphicsAndKeyboard) {
