@@ -90,7 +90,7 @@ x_terminal() {
   shift 2
   local dir
   dir=$(run_dir)
-  local command="script -q -B io.log -T timing.log -c '$(kelto_command)'"
+  local command="script -q -f -B io.log -T timing.log -c '$(kelto_command)'"
   (cd "$dir" && exec env -u WAYLAND_DISPLAY "$@" sh -c "$command" >/dev/null 2>&1) &
   local pid=$!
   local window=
@@ -124,7 +124,7 @@ tmux_pane() {
   local name=$1 columns=$2 rows=$3 within=${4:-}
   local dir socket=kelto-measure-$$
   dir=$(run_dir)
-  local command="script -q -B io.log -T timing.log -c '$(kelto_command)'"
+  local command="script -q -f -B io.log -T timing.log -c '$(kelto_command)'"
   if [[ $within == screen ]]; then
     mkdir -m 700 "$dir/screens"
     command="SCREENDIR=$dir/screens screen -q sh -c \"$command\""

@@ -711,9 +711,11 @@ TEST_F(TerminalTest, InGnuScreenThePcsColours) {
   folder_.Write("data.bin", RandomBytes(572, 28));
   std::filesystem::create_directory(folder_.path() / "screens");
   std::filesystem::permissions(folder_.path() / "screens", std::filesystem::perms::owner_all);
+  // Its session ends with the pane, rather than staying detached.
+  folder_.Write("screenrc", "autodetach off\n");
   const std::string script =
       "export SCREENDIR=\"$PWD/screens\" LC_ALL=C.UTF-8\n"
-      "screen -q sh -c 'env -u DISPLAY -u STY \"$0\" data.bin; echo EXIT=$?; sleep 3600' '" +
+      "screen -c screenrc -q sh -c 'env -u DISPLAY -u STY \"$0\" data.bin; echo EXIT=$?; sleep 3600' '" +
       ProgramPath().string() + "'\n";
   TmuxPane pane(folder_.path(), script, 80, 24);
   ASSERT_TRUE(pane.AwaitText(kPagePrompt)) << Shown(pane.Lines());
