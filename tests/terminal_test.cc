@@ -715,7 +715,8 @@ TEST_F(TerminalTest, InGnuScreenThePcsColours) {
   folder_.Write("screenrc", "autodetach off\n");
   const std::string script =
       "export SCREENDIR=\"$PWD/screens\" LC_ALL=C.UTF-8\n"
-      "screen -c screenrc -q sh -c 'env -u DISPLAY -u STY \"$0\" data.bin; echo EXIT=$?; sleep 3600' '" +
+      "screen -c screenrc -q sh -c 'env -u DISPLAY -u STY \"$0\" data.bin; echo EXIT=$?; sleep "
+      "3600' '" +
       ProgramPath().string() + "'\n";
   TmuxPane pane(folder_.path(), script, 80, 24);
   ASSERT_TRUE(pane.AwaitText(kPagePrompt)) << Shown(pane.Lines());
