@@ -47,9 +47,9 @@ bool TermIsDumb() {
   return term != nullptr && std::string_view(term) == "dumb";
 }
 
-Surroundings ReadSurroundings() {
+Surroundings ReadSurroundings(bool input_is_data) {
   Surroundings surroundings;
-  surroundings.scripted = CarriesData(0) && CarriesData(1);
+  surroundings.scripted = !input_is_data && CarriesData(0) && CarriesData(1);
   if (surroundings.scripted) return surroundings;  // nothing else decides then
   surroundings.graphical_display = IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
   const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
