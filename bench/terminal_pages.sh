@@ -126,8 +126,10 @@ tmux_pane() {
   dir=$(run_dir)
   local command="script -q -f -B io.log -T timing.log -c '$(kelto_command)'"
   if [[ $within == screen ]]; then
+    # Its session ends with the pane, rather than staying detached.
     mkdir -m 700 "$dir/screens"
-    command="SCREENDIR=$dir/screens screen -q sh -c \"$command\""
+    echo 'autodetach off' >"$dir/screenrc"
+    command="SCREENDIR=$dir/screens screen -c $dir/screenrc -q sh -c \"$command\""
   fi
   tmux -L "$socket" -f /dev/null new-session -d -x "$columns" -y "$rows" -c "$dir" "$command"
   for _ in $(seq 600); do grep -q Continue "$dir/io.log" 2>/dev/null && break; sleep 0.1; done
