@@ -101,6 +101,7 @@ kelto::Surroundings ProbeSurroundings(const kelto::Options& options) {
   if (options.display == nullptr) {
     surroundings = kelto::ReadSurroundings(options.ViewsStandardInput());
   }
+  surroundings.dumb_terminal = kelto::TermIsDumb();
   for (const kelto::Display& display : kelto::Displays()) {
     const bool looked_for =
         options.display != nullptr ? options.display == &display : surroundings.Shows(display.need);
@@ -244,7 +245,11 @@ int main(int argc, char** argv) {
     if (!start.facts.enough_memory_for_stack) return FailForWantOfStack();
     const kelto::Surroundings surroundings = ProbeSurroundings(start.options);
     start.displays = kelto::ChooseDisplays(start.options, surroundings);
-    TellFallingBack(start.options, surroundings, start.displays);
+    if (const auto line = kelto::PassedOverLine(start.options, surroundings)) {
+      std::fprintf(stderr, "%s\n", line->c_str());
+    } else {
+      TellFallingBack(start.options, surroundings, start.displays);
+    }
     CheckFileAndPrinter(start);
     kelto::ScreenPngWriter write_png = kelto::TakeTheModules(start.options, start.displays, argv);
     TakeScreenshots(start, std::move(write_png));
