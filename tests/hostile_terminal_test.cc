@@ -29,7 +29,8 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
 constexpr char kNamePrompt[] = "Enter File Name:";
-constexpr char kPagePrompt[] = "Press any key to Continue:";
+// The end of "Press any key to Continue: ", whose blanks may be written as moves of the cursor.
+constexpr char kPagePrompt[] = "Continue:";
 // The end of "Hit any key to return to system", whose blanks the text screen may write as
 // moves of the cursor.
 constexpr char kExitPrompt[] = "system";
@@ -355,7 +356,7 @@ TEST_F(HostileTerminalTest, SlowAndUnendedAnswersTypeNothing) {
     // Once everything the terminal answers has come.
     std::this_thread::sleep_for(milliseconds(500 + 40 * c.byte_gap));
     program->Type("data.bin\r");
-    EXPECT_TRUE(AwaitPage(*program)) << program->Shown() << program->Errors();
+    EXPECT_TRUE(AwaitPage(*program)) << program->Errors();
     EXPECT_EQ(BreakAndReturn(*program), 0);
     ExpectTerminalAsBefore(*program);
   }

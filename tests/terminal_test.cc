@@ -761,7 +761,8 @@ TEST_F(TerminalTest, ADumbTerminalIsNoScreen) {
   EXPECT_EQ(folder_.Read("refused.txt"), line + "\n");
   ExpectTerminalAsBefore(*pane);
   std::filesystem::remove(folder_.path() / "stty.after");
-  // The next display of the choice: none, which writes nothing to the terminal.
+  // The next display of the choice: none, which writes the texts to the terminal as into a
+  // pipe.
   pane = Start(100, 30, "2> passed.txt", "TERM=dumb");
   ASSERT_TRUE(AwaitFile(folder_.path() / "passed.txt"));
   EXPECT_TRUE(pane->AwaitLines([&](const std::vector<std::string>&) {
@@ -770,7 +771,7 @@ TEST_F(TerminalTest, ADumbTerminalIsNoScreen) {
   EXPECT_EQ(pane->Format("#{alternate_on}"), "0");
   ASSERT_EQ(kill(ProgramPid(), SIGTERM), 0);
   ASSERT_TRUE(pane->AwaitText("EXIT=143")) << Shown(pane->Lines());
-  EXPECT_EQ(pane->Lines()[0], "EXIT=143");
+  EXPECT_EQ(pane->Lines()[0], "Hit CTRL + C at any time to Quit!");
 }
 
 }  // namespace
