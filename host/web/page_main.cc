@@ -1,0 +1,111 @@
+// The web page's program: the run time and the viewer on a thread of their own (a worker) for as
+// long as the page is open, and the calls that the page's script makes on its own thread: a
+// run asked for, the keys struck, the screen drawn, the screen as the screenshots take it.
+#include <emscripten/emscripten.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/web/page_runs.h"
+#include "host/web/page_screen.h"
+#include "services/display/screen_image.h"
+
+namespace {
+
+kelto::PageRuns* the_runs = nullptr;
+kelto::PageScreen* the_screen = nullptr;
+std::string the_answer;
+std::vector<uint8_t> the_image;
+
+}  // namespace
+
+extern "C" {
+
+// Asks for a new run, with the file at `path` (in the drive's folder) typed at the name prompt,
+// or the prompt alone for an empty path. Returns the name typed, or a message beginning with
+// "kelto:" saying why the file cannot be viewed.
+EMSCRIPTEN_KEEPALIVE const char* kelto_start(const char* path) {
+  const std::string file = path;
+  the_answer = the_runs->Start(file.empty() ? std::nullopt : std::optional<std::string>(file));
+  return the_answer.c_str();
+}
+
+// The scancode bytes of one key.
+EMSCRIPTEN_KEEPALIVE void kelto_strike(const uint8_t* bytes, int count) {
+  the_runs->Strike(std::span<const uint8_t>(bytes, static_cast<size_t>(count)));
+}
+
+// One animation frame at a canvas of `width` × `height` device pixels: 1 when the pixels at
+// kelto_pixels() changed, 0 when they stay as they were.
+EMSCRIPTEN_KEEPALIVE int kelto_frame(int width, int height) {
+  if (width != the_screen->width() || height != the_screen->height()) {
+    the_screen->Resize(width, height);
+  }
+  bool drawn = false;
+  const auto now = kelto::PageScreen::Clock::now();
+  the_runs->WithScreen([&](const kelto::DisplayState& screen) {
+    drawn = the_screen->Frame(screen, now);
+  });
+  return drawn ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* kelto_pixels() {
+  return the_screen->pixels();
+}
+
+// Beeps sounded since the last call.
+EMSCRIPTEN_KEEPALIVE int kelto_beeps() {
+  uint32_t beeps = 0;
+  the_runs->WithScreen(
+      [&](const kelto::DisplayState& screen) { beeps = the_screen->TakeBeeps(screen); });
+  return static_cast<int>(beeps);
+}
+
+// The runs ended so far, whether one goes on, and the pages the current one has shown.
+EMSCRIPTEN_KEEPALIVE int kelto_runs_ended() {
+  return static_cast<int>(the_runs->runs_ended());
+}
+EMSCRIPTEN_KEEPALIVE int kelto_running() {
+  return the_runs->running() ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE int kelto_pages_shown() {
+  return the_runs->pages_shown();
+}
+// The name the viewed file was opened by, as typed.
+EMSCRIPTEN_KEEPALIVE const char* kelto_viewed_name() {
+  the_answer = the_runs->viewed_name();
+  return the_answer.c_str();
+}
+
+// The screen as the screenshots take it: 640 × 350 RGBA bytes.
+EMSCRIPTEN_KEEPALIVE const uint8_t* kelto_screen_image() {
+  the_image.assign(static_cast<size_t>(kelto::ScreenImage::kWidth) * kelto::ScreenImage::kHeight * 4,
+                   0xFF);
+  the_runs->WithScreen([&](const kelto::DisplayState& screen) {
+    const kelto::ScreenImage image = kelto::RenderScreen(screen);
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+      the_image[4 * i] = image.pixels[i].red;
+      the_image[4 * i + 1] = image.pixels[i].green;
+      the_image[4 * i + 2] = image.pixels[i].blue;
+    }
+  });
+  return the_image.data();
+}
+
+}  // extern "C"
+
+int main() {
+  the_runs = new kelto::PageRuns;
+  the_screen = new kelto::PageScreen;
+  // The program thread stands beside the page's for as long as the page is open; main returns,
+  // and the page's thread goes back to the browser's events.
+  std::thread([] { the_runs->Serve(); }).detach();
+  EM_ASM(Module.keltoReady && Module.keltoReady());
+  return 0;
+}
