@@ -2,8 +2,9 @@
 # Installs the Debian 12 packages that kelto needs and that are missing, as root or through sudo.
 #   run      what building and running it needs (the default)
 #   package  that, and what making its Debian package needs
+#   web      that of run, and what building the web page needs
 #   test     that, and what its tests, sanitizer builds and checks need
-# Usage: scripts/setup-debian.sh [run|package|test]
+# Usage: scripts/setup-debian.sh [run|package|web|test]
 set -euo pipefail
 set_name=${1:-run}
 
@@ -14,19 +15,25 @@ run=(g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libchafa-dev libpng
   console-setup-linux)
 # dpkg-shlibdeps, and file, which CPack calls.
 package=(dpkg-dev file)
+# Debian's WebAssembly tool chain, which brings its node.
+web=(emscripten)
 # GoogleTest and Google Benchmark; Clang with its sanitizer and fuzzer run times and
 # clang-format; groff for the manual page's check; real terminals and an X server with a font and
 # key events, and screenshots of them; the locales' sources, from which a test makes an 8-bit
-# locale; lintian, Debian's judge of the package; xxd, against which the benchmark measures.
+# locale; lintian, Debian's judge of the package; xxd, against which the benchmark measures; for
+# the web page GoogleTest's sources (built with emscripten), Chromium and python3-websockets to
+# drive it through the DevTools protocol.
 test=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format groff-base
-  tmux xvfb xauth xdotool x11-utils imagemagick xterm kitty xfonts-base locales lintian xxd)
+  tmux xvfb xauth xdotool x11-utils imagemagick xterm kitty xfonts-base locales lintian xxd
+  "${web[@]}" googletest chromium python3-websockets)
 
 case $set_name in
   run) packages=("${run[@]}") purpose="building and running kelto" ;;
   package) packages=("${run[@]}" "${package[@]}") purpose="building kelto and its package" ;;
+  web) packages=("${run[@]}" "${web[@]}") purpose="building kelto's web page" ;;
   test) packages=("${run[@]}" "${package[@]}" "${test[@]}") purpose="building and testing kelto" ;;
   *)
-    echo "Usage: scripts/setup-debian.sh [run|package|test]" >&2
+    echo "Usage: scripts/setup-debian.sh [run|package|web|test]" >&2
     exit 2
     ;;
 esac

@@ -12,9 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "host/text/text_left_on_screen.h"
 #include "host/web/page_runs.h"
 #include "host/web/page_screen.h"
+#include "services/display/code_page_437.h"
 #include "services/display/screen_image.h"
+#include "services/keyboard/scan_code.h"
 
 namespace {
 
@@ -39,6 +42,44 @@ EMSCRIPTEN_KEEPALIVE const char* kelto_start(const char* path) {
 // The scancode bytes of one key.
 EMSCRIPTEN_KEEPALIVE void kelto_strike(const uint8_t* bytes, int count) {
   the_runs->Strike(std::span<const uint8_t>(bytes, static_cast<size_t>(count)));
+}
+
+// The keys the page has buttons for, as the PC sends them: 0 a page key (Space), 1 Ctrl+Break,
+// 2 Ctrl+Num Lock (the pause), 3 Ctrl+PrtSc (the printer's echo).
+EMSCRIPTEN_KEEPALIVE void kelto_strike_button(int button) {
+  kelto::scan::Bytes bytes;
+  switch (button) {
+    case 0:
+      bytes = kelto::scan::Tap(kelto::ScanCode::kSpace);
+      break;
+    case 1:
+      bytes = kelto::scan::CtrlBreak();
+      break;
+    case 2:
+      bytes = kelto::scan::CtrlNumLock();
+      break;
+    case 3:
+      bytes = kelto::scan::CtrlPrtSc();
+      break;
+    default:
+      return;
+  }
+  the_runs->Strike(bytes);
+}
+
+// The PC's character code of a Unicode code point, -1 where the PC's set has none.
+EMSCRIPTEN_KEEPALIVE int kelto_pc_code(int point) {
+  for (int code = 1; code < 0x100; ++code) {
+    if (kelto::kCodePage437[static_cast<size_t>(code)] == static_cast<char32_t>(point)) return code;
+  }
+  return -1;
+}
+
+// Where the screen stands in the canvas: x, y, width, height in device pixels.
+EMSCRIPTEN_KEEPALIVE int kelto_area(int part) {
+  const kelto::ShownArea& area = the_screen->area();
+  const int parts[] = {area.x, area.y, area.width, area.height};
+  return part >= 0 && part < 4 ? parts[part] : 0;
 }
 
 // One animation frame at a canvas of `width` × `height` device pixels: 1 when the pixels at
@@ -77,10 +118,43 @@ EMSCRIPTEN_KEEPALIVE int kelto_running() {
 EMSCRIPTEN_KEEPALIVE int kelto_pages_shown() {
   return the_runs->pages_shown();
 }
+// Whether the program sleeps until a key comes (at a prompt, paused).
+EMSCRIPTEN_KEEPALIVE int kelto_waits() {
+  bool waits = false;
+  the_runs->WithScreen([&](const kelto::DisplayState& screen) {
+    waits = screen.program_waits.load(std::memory_order_acquire);
+  });
+  return waits ? 1 : 0;
+}
 // The name the viewed file was opened by, as typed.
 EMSCRIPTEN_KEEPALIVE const char* kelto_viewed_name() {
   the_answer = the_runs->viewed_name();
   return the_answer.c_str();
+}
+
+// The screen's text rows, in either mode, as UTF-8 lines.
+EMSCRIPTEN_KEEPALIVE const char* kelto_screen_text() {
+  the_answer.clear();
+  the_runs->WithScreen(
+      [&](const kelto::DisplayState& screen) { the_answer = kelto::TextRowsOnScreen(screen); });
+  return the_answer.c_str();
+}
+
+// What the screen said last, once the run has ended: the text rows that the start mode cleared
+// at the end ("End of File!!", "*Break*", a report), for the page to leave readable. Empty while
+// a run goes on.
+EMSCRIPTEN_KEEPALIVE const char* kelto_text_left() {
+  the_answer.clear();
+  the_runs->WithScreen([&](const kelto::DisplayState& screen) {
+    if (!the_runs->running()) the_answer = kelto::TextRowsOf(screen.text_before_restore);
+  });
+  return the_answer.c_str();
+}
+
+// How long the last page took from the key that asked for it until it waited for its own key,
+// in microseconds: the clearing and the drawing of one page on the program thread.
+EMSCRIPTEN_KEEPALIVE int kelto_page_time_us() {
+  return static_cast<int>(the_runs->last_page_time().count());
 }
 
 // The screen as the screenshots take it: 640 × 350 RGBA bytes.

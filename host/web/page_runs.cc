@@ -16,6 +16,15 @@
 #include "viewer/main_flow.h"
 
 namespace kelto {
+namespace {
+
+int64_t NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
 
 // One run: what `kelto` has from its start to its end, and the pages it waits at.
 struct PageRuns::Run final : ScreenWatcher {
@@ -35,6 +44,8 @@ struct PageRuns::Run final : ScreenWatcher {
       std::lock_guard<std::mutex> lock(runs.mutex_);
       runs.viewed_name_ = main_flow.state().file_name;
     }
+    runs.last_page_us_.store(NowUs() - runs.last_key_us_.load(std::memory_order_relaxed),
+                             std::memory_order_relaxed);
     runs.pages_shown_.fetch_add(1, std::memory_order_acq_rel);
   }
   void StartModeAboutToBeRestored(const DisplayState&) override {}
@@ -117,6 +128,7 @@ std::string PageRuns::Start(const std::optional<std::string>& file) {
 void PageRuns::Strike(std::span<const uint8_t> bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!current_ || !running_.load(std::memory_order_acquire)) return;
+  last_key_us_.store(NowUs(), std::memory_order_relaxed);
   for (const uint8_t byte : bytes) current_->keyboard.Strike(byte);
 }
 

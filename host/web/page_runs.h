@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -48,6 +49,10 @@ class PageRuns {
   // as the screenshots count them), and the name that the viewed file was opened by.
   int32_t pages_shown() const { return pages_shown_.load(std::memory_order_acquire); }
   std::string viewed_name();
+  // From the last key struck to the last page's wait for its key.
+  std::chrono::microseconds last_page_time() const {
+    return std::chrono::microseconds(last_page_us_.load(std::memory_order_relaxed));
+  }
 
  private:
   struct Run;
@@ -61,6 +66,8 @@ class PageRuns {
   std::atomic<bool> running_{false};
   std::atomic<uint32_t> runs_ended_{0};
   std::atomic<int32_t> pages_shown_{0};
+  std::atomic<int64_t> last_key_us_{0};  // on the steady clock
+  std::atomic<int64_t> last_page_us_{0};
 };
 
 }  // namespace kelto
