@@ -23,7 +23,10 @@ ninja -C "$dir/native" font_generator
 
 echo "build-web.sh: building the page with emscripten in $dir/wasm${*:+ with $*}" \
   "(a first build on a machine also builds emscripten's libraries: minutes)"
+# The tests run under the node on PATH, without the flag that emcmake would give it, which
+# today's node refuses.
 emcmake cmake -S . -B "$dir/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" \
   -DKELTO_FONT_GENERATOR="$dir/native/services/display/font_generator" \
   -DKELTO_WEB_SITE="$dir/site" "$@" >/dev/null
 ninja -C "$dir/wasm"

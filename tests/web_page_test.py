@@ -184,10 +184,14 @@ class Browser:
 class WebPageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        # Whatever may hang (a browser that stops answering), the test command goes on: the
+        # whole test ends within ten minutes, as a failure.
+        signal.alarm(600)
         os.makedirs(WORK, exist_ok=True)
         cls.server = subprocess.Popen([SERVE_WEB, "0"], stdout=subprocess.PIPE,
                                       stderr=subprocess.DEVNULL, start_new_session=True, text=True)
         cls.address = cls.server.stdout.readline().strip()
+        cls.server.stdout.close()
         assert cls.address.startswith("http://127.0.0.1:"), cls.address
         generator = random.Random(31)
         cls.files = {
