@@ -207,8 +207,10 @@ expect_refusal() {
 }
 expect_refusal libsdl2-2.0-0 --display=window
 expect_refusal libchafa0 --display=terminal
-expect_refusal libpng16-16 --display=none --screenshots=shots
-[[ ! -e shots ]] || fail "--screenshots without libpng made its folder"
+# The PNG writer needs zlib alone, which every system has: its pictures are written.
+printf 'data.bin\r%58s' '' | kelto --display=none --screenshots=shots >/dev/null 2>/tmp/errors ||
+  fail "--screenshots failed: $(cat /tmp/errors)"
+[[ -s shots/page-01.png ]] || fail "--screenshots wrote no page-01.png"
 
 echo "== the default choice passes over them:"
 status=0

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
+#include "host/kit/picture_fit.h"
+#include "host/terminal/indexed_picture.h"
 #include "services/display/code_page_437.h"
 
 namespace kelto {
@@ -77,20 +78,6 @@ void OverlayTexts(const DisplayState& screen, CellFrame& frame, CellOfPixel cell
 }
 
 }  // namespace
-
-PictureCells FitPicture(int columns, int rows, int cell_width, int cell_height) {
-  // width / height = 4 / 3 in pixels.
-  PictureCells cells;
-  cells.rows = rows;
-  cells.columns = static_cast<int>(std::lround(4.0 * rows * cell_height / (3.0 * cell_width)));
-  if (cells.columns > columns) {
-    cells.columns = columns;
-    cells.rows = static_cast<int>(std::lround(3.0 * columns * cell_width / (4.0 * cell_height)));
-  }
-  cells.columns = std::clamp(cells.columns, 1, std::max(columns, 1));
-  cells.rows = std::clamp(cells.rows, 1, std::max(rows, 1));
-  return cells;
-}
 
 int FirstShownRow(const DisplayState& screen, int terminal_rows) {
   const int rows = screen.rows;
@@ -199,38 +186,37 @@ void MosaicCells::SetCodeset(const TerminalCodeset& codeset) {
 }
 
 void MosaicCells::Draw(const DisplayState& screen, CellFrame& frame) {
-  const PictureCells cells = FitPicture(frame.columns(), frame.rows(), 1, 2);
-  if (chafa_->canvas == nullptr || cells.columns != chafa_->columns || cells.rows != chafa_->rows) {
+  // A mosaic cell stands for 1 × 2 pixels: the picture is 8 cells wide to 3 high.
+  const PixelSize cells = LargestWithin({frame.columns(), frame.rows()}, {8, 3});
+  if (chafa_->canvas == nullptr || cells.width != chafa_->columns || cells.height != chafa_->rows) {
     if (chafa_->canvas != nullptr) chafa_canvas_unref(chafa_->canvas);
     if (chafa_->config != nullptr) chafa_canvas_config_unref(chafa_->config);
     chafa_->config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(chafa_->config, cells.columns, cells.rows);
+    chafa_canvas_config_set_geometry(chafa_->config, cells.width, cells.height);
     chafa_canvas_config_set_canvas_mode(chafa_->config, CHAFA_CANVAS_MODE_TRUECOLOR);
     chafa_canvas_config_set_pixel_mode(chafa_->config, CHAFA_PIXEL_MODE_SYMBOLS);
     chafa_canvas_config_set_symbol_map(chafa_->config, chafa_->symbols);
     chafa_canvas_config_set_preprocessing_enabled(chafa_->config, FALSE);
     chafa_canvas_config_set_dither_mode(chafa_->config, CHAFA_DITHER_MODE_NONE);
     chafa_->canvas = chafa_canvas_new(chafa_->config);
-    chafa_->columns = cells.columns;
-    chafa_->rows = cells.rows;
+    chafa_->columns = cells.width;
+    chafa_->rows = cells.height;
   }
   const std::array<uint32_t, 16> colours = PaletteColours(screen);
   const uint32_t paper = colours[kBackgroundColour];
-  std::vector<uint8_t> pixels(static_cast<size_t>(kCanvasWidth * kCanvasHeight * 3));
+  const std::vector<uint8_t> canvas = CanvasBesideTexts(screen);
+  std::vector<uint8_t> pixels(canvas.size() * 3);
   size_t at = 0;
-  for (int y = 0; y < kCanvasHeight; ++y) {
-    for (int x = 0; x < kCanvasWidth; ++x) {
-      const uint32_t colour =
-          UnderText(screen, x, y) ? paper : colours[screen.canvas.Get(x, y) & 0x0F];
-      pixels[at++] = static_cast<uint8_t>(colour >> 16);
-      pixels[at++] = static_cast<uint8_t>(colour >> 8);
-      pixels[at++] = static_cast<uint8_t>(colour);
-    }
+  for (const uint8_t number : canvas) {
+    const uint32_t colour = colours[number];
+    pixels[at++] = static_cast<uint8_t>(colour >> 16);
+    pixels[at++] = static_cast<uint8_t>(colour >> 8);
+    pixels[at++] = static_cast<uint8_t>(colour);
   }
   chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGB8, pixels.data(), kCanvasWidth,
                                kCanvasHeight, kCanvasWidth * 3);
-  for (int row = 0; row < cells.rows && row < frame.rows(); ++row) {
-    for (int column = 0; column < cells.columns && column < frame.columns(); ++column) {
+  for (int row = 0; row < cells.height && row < frame.rows(); ++row) {
+    for (int column = 0; column < cells.width && column < frame.columns(); ++column) {
       const gunichar glyph = chafa_canvas_get_char_at(chafa_->canvas, column, row);
       gint ink = 0;
       gint back = 0;
@@ -243,8 +229,8 @@ void MosaicCells::Draw(const DisplayState& screen, CellFrame& frame) {
   OverlayTexts(
       screen, frame,
       [&cells](int x, int y) {
-        return std::pair<int, int>{x * cells.columns / kCanvasWidth,
-                                   y * cells.rows / kCanvasHeight};
+        return std::pair<int, int>{x * cells.width / kCanvasWidth,
+                                   y * cells.height / kCanvasHeight};
       },
       colours[kTextColour], paper);
 }
