@@ -301,8 +301,6 @@ class WebPageTest(unittest.TestCase):
             self.assertEqual(await self.page_on_screen(browser, 2), self.native["viewed.bin"][2])
             self.figures["key to next page shown (ms)"] = round(await browser.evaluate(
                 "kelto.pageDrawnAt - kelto.keyAt"), 1)
-            self.figures["one page drawn on the program thread (ms)"] = (
-                await browser.evaluate("kelto.pageTimeUs()") / 1000)
             await asyncio.sleep(0.3)
             self.assertEqual(await browser.evaluate("kelto.pagesShown"), 2)
 
@@ -339,9 +337,13 @@ class WebPageTest(unittest.TestCase):
                             .startswith("OTHERN~1.DAT (other name.dat): page 1"))
             self.assertEqual(await self.page_on_screen(browser, 1),
                              self.native["other name.dat"][1])
+            shown = []
             for page in range(2, PAGES_IN_A_VIEWING + 1):
                 await browser.key("Space", " ", 32, text=" ")
-                await browser.wait_for("kelto.pagesShown === %d" % page)
+                await browser.wait_for("kelto.pageDrawn === %d" % page)
+                shown.append(await browser.evaluate("kelto.pageDrawnAt - kelto.keyAt"))
+            self.figures["a key to its page shown, median of 57 (ms)"] = round(
+                sorted(shown)[len(shown) // 2], 1)
             ended = await browser.evaluate("kelto.runsEnded")
             await browser.key("Space", " ", 32, text=" ")
             await browser.wait_for("kelto.runsEnded === %d" % (ended + 1))
@@ -368,6 +370,12 @@ class WebPageTest(unittest.TestCase):
             self.assertEqual(bit_cells(lambda x, y: colour_number(
                 rgb[3 * (y * 640 + x):3 * (y * 640 + x) + 3])), self.native["viewed.bin"][1])
             self.assert_no_page_errors(browser)
+
+            # A figure, not a test: one page's drawing on the program thread, as the native
+            # bench/page_bench draws it.
+            await browser.evaluate("kelto.measurePages(200)")
+            self.figures["a page drawn, mean of 200, as bench/page_bench draws it (us)"] = round(
+                await browser.wait_for("kelto.pageTimeNs()") / 1000, 1)
         self.run_in_browser(scenario)
 
     def test_a_page_not_cross_origin_isolated_says_why(self):

@@ -18,6 +18,7 @@
 #include "services/display/code_page_437.h"
 #include "services/display/screen_image.h"
 #include "services/keyboard/scan_code.h"
+#include "viewer/viewer_state.h"
 
 namespace {
 
@@ -30,12 +31,26 @@ std::vector<uint8_t> the_image;
 
 extern "C" {
 
-// Asks for a new run, with the file at `path` (in the drive's folder) typed at the name prompt,
-// or the prompt alone for an empty path. Returns the name typed, or a message beginning with
-// "kelto:" saying why the file cannot be viewed.
-EMSCRIPTEN_KEEPALIVE const char* kelto_start(const char* path) {
-  const std::string file = path;
-  the_answer = the_runs->Start(file.empty() ? std::nullopt : std::optional<std::string>(file));
+// Asks for a new run, with the file `name` of `size` bytes at `bytes` put on the drive and its
+// DOS name typed at the name prompt, or with the prompt alone when `name` is null.
+EMSCRIPTEN_KEEPALIVE void kelto_start(const char* name, const uint8_t* bytes, int size) {
+  if (name == nullptr) return the_runs->Start(std::nullopt);
+  the_runs->Start(kelto::PickedFile{
+      name, std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size))});
+}
+
+// What a viewing can show of a file: blocks 1 to 58, the position of block 59 being the overflow
+// that ends every viewing. The page puts no more of a file on the drive.
+EMSCRIPTEN_KEEPALIVE int kelto_viewed_bytes() {
+  return 58 * kelto::kBlockSize;
+}
+
+// The runs begun so far, and the name typed for the file of the last one ("" for none).
+EMSCRIPTEN_KEEPALIVE int kelto_runs_begun() {
+  return static_cast<int>(the_runs->runs_begun());
+}
+EMSCRIPTEN_KEEPALIVE const char* kelto_typed_name() {
+  the_answer = the_runs->typed_name();
   return the_answer.c_str();
 }
 
@@ -151,10 +166,13 @@ EMSCRIPTEN_KEEPALIVE const char* kelto_text_left() {
   return the_answer.c_str();
 }
 
-// How long the last page took from the key that asked for it until it waited for its own key,
-// in microseconds: the clearing and the drawing of one page on the program thread.
-EMSCRIPTEN_KEEPALIVE int kelto_page_time_us() {
-  return static_cast<int>(the_runs->last_page_time().count());
+// Ends the run that goes on and draws `pages` pages on the program thread as bench/page_bench
+// draws them; kelto_page_time_ns() then gives the mean time of one (0 until they are drawn).
+EMSCRIPTEN_KEEPALIVE void kelto_measure_pages(int pages) {
+  the_runs->MeasurePages(pages);
+}
+EMSCRIPTEN_KEEPALIVE double kelto_page_time_ns() {
+  return static_cast<double>(the_runs->page_time().count());
 }
 
 // The screen as the screenshots take it: 640 × 350 RGBA bytes.

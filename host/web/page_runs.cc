@@ -1,36 +1,30 @@
 #include "host/web/page_runs.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <utility>
 
-#include "app/dos_start.h"
 #include "host/web/page_streams.h"
 #include "services/display/screen_watcher.h"
 #include "services/errors/startup_facts.h"
+#include "services/files/host_dos_form.h"
 #include "services/keyboard/keyboard_hook.h"
+#include "services/machine.h"
 #include "services/run_time.h"
+#include "viewer/block_renderer.h"
 #include "viewer/main_flow.h"
+#include "viewer/viewer_state.h"
 
 namespace kelto {
-namespace {
-
-int64_t NowUs() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-}  // namespace
 
 // One run: what `kelto` has from its start to its end, and the pages it waits at.
 struct PageRuns::Run final : ScreenWatcher {
-  Run(PageRuns& runs, const DosStart& start) : runs(runs) {
+  Run(PageRuns& runs, const std::optional<WorkingDirectory>& working,
+      const std::string& typed_name)
+      : runs(runs), run_time(Machine{streams, runs.drive_, runs.printer_}) {
     run_time.set_screen_watcher(this);
-    ApplyDosStart(start, run_time);
+    run_time.files().SetWorkingDirectory(working);
+    if (!typed_name.empty()) run_time.line_input().TypeAhead(typed_name + '\r');
     facts.console_keyboard = true;
   }
 
@@ -44,26 +38,23 @@ struct PageRuns::Run final : ScreenWatcher {
       std::lock_guard<std::mutex> lock(runs.mutex_);
       runs.viewed_name_ = main_flow.state().file_name;
     }
-    runs.last_page_us_.store(NowUs() - runs.last_key_us_.load(std::memory_order_relaxed),
-                             std::memory_order_relaxed);
     runs.pages_shown_.fetch_add(1, std::memory_order_acq_rel);
   }
   void StartModeAboutToBeRestored(const DisplayState&) override {}
 
   PageRuns& runs;
   PageStreams streams;
-  RunTime run_time{streams};
+  RunTime run_time;
   MainFlow main_flow{run_time};
   KeyboardDevice keyboard{run_time.keyboard_state()};
   StartupFacts facts;
 };
 
 PageRuns::PageRuns() {
-  // The drive's folder is the working directory: the names typed are found in it, and a typed
-  // name that no file has is made there, as on a disk.
-  mkdir(kFolder, 0777);
-  if (chdir(kFolder) != 0) std::perror("kelto: the drive's folder");
-  if (FILE* names = std::fopen("standard.nam", "ab")) std::fclose(names);
+  drive_.tree().Add(std::string(kFolder) + "/standard.nam");
+  drive_.tree().SetWorkingDirectory(kFolder);
+  // No printer is attached: the echo finds none, as on a PC without one.
+  printer_.open_error = ENOENT;
 }
 
 PageRuns::~PageRuns() = default;
@@ -72,63 +63,116 @@ const DisplayState& PageRuns::Screen() const {
   return current_->run_time.display_state();
 }
 
+std::string PageRuns::typed_name() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return typed_name_;
+}
+
 std::string PageRuns::viewed_name() {
   std::lock_guard<std::mutex> lock(mutex_);
   return viewed_name_;
 }
 
+std::string PageRuns::PutOnDrive(const PickedFile& file) {
+  // A name the host's file systems would refuse is kept with its refused characters replaced.
+  std::string name = file.name.empty() ? std::string("unnamed") : file.name;
+  for (char& c : name) {
+    if (c == '/' || c == '\0') c = '_';
+  }
+  if (name == "." || name == "..") name = "_" + name;
+  const std::string path = std::string(kFolder) + "/" + name;
+  drive_.tree().Add(path, HostKind::kRegular, file.bytes);
+  // It lies in the current directory, so its name there is the last component of its DOS form.
+  const std::string form = DosFormOf(drive_.tree(), path);
+  return form.substr(form.rfind('\\') + 1);
+}
+
 void PageRuns::Serve() {
   for (;;) {
-    DosStart start;
+    std::optional<PickedFile> file;
+    int pages_to_measure = 0;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      asked_.wait(lock, [this] { return next_.has_value(); });
-      start.typed_name = *next_;
+      asked_.wait(lock, [this] { return next_.has_value() || pages_to_measure_ > 0; });
+      pages_to_measure = std::exchange(pages_to_measure_, 0);
+      if (next_) file = std::move(*next_);
       next_.reset();
     }
-    start.working_directory = ReadWorkingDirectory();
-    auto run = std::make_unique<Run>(*this, start);
+    if (pages_to_measure > 0) {
+      DrawPages(pages_to_measure);
+      continue;
+    }
+    // No run goes on: the drive is this thread's.
+    const std::string typed = file ? PutOnDrive(*file) : std::string();
+    auto run = std::make_unique<Run>(*this, ReadWorkingDirectory(drive_.tree()), typed);
     std::unique_ptr<Run> ended;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      // A later run was asked for meanwhile: it is the one to make.
-      if (next_) continue;
       ended = std::exchange(current_, std::move(run));
+      typed_name_ = typed;
       viewed_name_.clear();
       pages_shown_.store(0, std::memory_order_release);
       running_.store(true, std::memory_order_release);
     }
-    // Its files are closed outside the lock: the file system answers on the page's thread,
-    // which may be waiting for the lock.
+    runs_begun_.fetch_add(1, std::memory_order_acq_rel);
     ended.reset();
+    // A later run asked for meanwhile ends this one at once.
+    if (std::lock_guard<std::mutex> lock(mutex_); next_) {
+      current_->keyboard.RequestTermination(SIGTERM);
+    }
     current_->Go();
     running_.store(false, std::memory_order_release);
     runs_ended_.fetch_add(1, std::memory_order_acq_rel);
   }
 }
 
-std::string PageRuns::Start(const std::optional<std::string>& file) {
-  DosStart start;
-  try {
-    start = PrepareDosStart(file);
-  } catch (const StartRefused& refusal) {
-    return refusal.what();
-  }
+void PageRuns::Start(std::optional<PickedFile> file) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    next_ = start.typed_name;
+    next_ = std::move(file);
     if (current_ && running_.load(std::memory_order_acquire)) {
       current_->keyboard.RequestTermination(SIGTERM);
     }
   }
   asked_.notify_one();
-  return start.typed_name.value_or("");
+}
+
+void PageRuns::MeasurePages(int pages) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    page_time_ns_.store(0, std::memory_order_relaxed);
+    pages_to_measure_ = pages;
+    if (current_ && running_.load(std::memory_order_acquire)) {
+      current_->keyboard.RequestTermination(SIGTERM);
+    }
+  }
+  asked_.notify_one();
+}
+
+void PageRuns::DrawPages(int pages) {
+  MemoryStandardStreams streams({}, true, true);
+  MemoryDosDrive drive;
+  MemoryPrinterPort printer;
+  RunTime run_time(Machine{streams, drive, printer});
+  std::chrono::steady_clock::duration took{};
+  // Start-up chooses the arithmetic; the pages are then drawn outside the main flow.
+  run_time.Run(StartupFacts{}, [&] {
+    ViewerState state;
+    const auto start = std::chrono::steady_clock::now();
+    for (int page = 0; page < pages; ++page) {
+      for (int16_t i = 1; i <= kBlockSize; ++i) state.cell_values[i] = static_cast<float>(i % 256);
+      BlockRenderer(run_time, state);
+    }
+    took = std::chrono::steady_clock::now() - start;
+    run_time.EndProgram();
+  });
+  page_time_ns_.store(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count() / pages,
+                      std::memory_order_release);
 }
 
 void PageRuns::Strike(std::span<const uint8_t> bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!current_ || !running_.load(std::memory_order_acquire)) return;
-  last_key_us_.store(NowUs(), std::memory_order_relaxed);
   for (const uint8_t byte : bytes) current_->keyboard.Strike(byte);
 }
 

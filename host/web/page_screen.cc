@@ -54,7 +54,7 @@ bool PageScreen::Frame(const DisplayState& screen, Clock::time_point now) {
   DrawScreen(screen, cursor && lit, screen_.data(), kCanvasWidth);
   const PixelRect whole{0, 0, kCanvasWidth, kCanvasHeight};
   CopyScaled(screen_.data(), kCanvasWidth, whole, area_, canvas_.data(), width_);
-  const PixelRect shown = WindowPixelsOf(area_, whole);
+  const PixelRect shown = TargetPixelsOf(area_, whole);
   for (int y = shown.y; y < shown.y + shown.height; ++y) {
     uint32_t* row = canvas_.data() + static_cast<size_t>(y) * width_;
     std::transform(row + shown.x, row + shown.x + shown.width, row + shown.x, CanvasWord);

@@ -1,7 +1,7 @@
-// The PC's screen as the page shows it: the display state drawn into the canvas's own pixels,
-// the 640 × 350 screen scaled to the 4:3 of the PC's display by the window's fit (whole steps
-// where the canvas allows, nearest neighbour, centred on black), so that the browser scales
-// nothing. Called on the page's thread, once an animation frame, while the program draws on its
+// The PC's screen as the page shows it: the display state drawn into the canvas's own pixels as
+// the window draws it, the 640 × 350 screen scaled by the one fit to the 4:3 of the PC's display
+// (whole steps where the canvas allows) and the one scaler (nearest neighbour), centred on
+// black, so that the browser scales nothing. Called on the page's thread, once an animation frame, while the program draws on its
 // own thread.
 #pragma once
 
@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "host/kit/frame_pacing.h"
-#include "host/window/scaled_copy.h"
+#include "host/kit/scaled_copy.h"
+#include "host/window/shown_area.h"
 #include "services/display/display_state.h"
 
 namespace kelto {

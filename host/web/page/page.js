@@ -57,7 +57,6 @@ function startProgram() {
 
   // Files picked or dropped, by the names they have on the drive.
   const picked = new Map();
-  let viewedSize = 0;
 
   // ---- The screen ----
   const context = page.canvas.getContext("2d", { alpha: false });
@@ -95,6 +94,7 @@ function startProgram() {
   let said = "";
   let shownEnd = 0;
   function tellState() {
+    notePicked();
     const running = api.running() === 1;
     const runsEnded = api.runsEnded();
     const pages = api.pagesShown();
@@ -112,7 +112,7 @@ function startProgram() {
     } else if (pages > 0 && name) {
       const first = 572 * (pages - 1);
       const known = picked.get(name.toUpperCase());
-      const size = known ? known.size : viewedSize;
+      const size = known ? known.size : 0;
       const original = known && known.original.toUpperCase() !== name.toUpperCase()
         ? ` (${known.original})` : "";
       text = `${name}${original}: page ${pages} shows bytes ` +
@@ -211,26 +211,35 @@ function startProgram() {
   }
 
   // ---- Files ----
+  // The first bytes of a picked file, as many as a viewing can show, go onto the drive.
+  let pending = null;  // the file picked last, until its run has begun
   async function openFile(file) {
     if (!file) return;
     window.kelto.fileOpenedAt = performance.now();
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    const name = file.name.replace(/[\/\0]/g, "_");
-    Module.FS.writeFile(`/kelto/${name}`, bytes);
-    viewedSize = bytes.length;
-    const typed = Module.UTF8ToString(api.start(name));
-    if (typed.startsWith("kelto:")) {
-      page.status.textContent = typed;
-      said = typed;
-      return;
-    }
-    picked.set(typed.toUpperCase(), { original: file.name, size: bytes.length });
+    const bytes = new Uint8Array(await file.slice(0, api.viewedBytes()).arrayBuffer());
+    const nameLength = Module.lengthBytesUTF8(file.name) + 1;
+    const name = Module._malloc(nameLength);
+    Module.stringToUTF8(file.name, name, nameLength);
+    const at = bytesOnHeap(bytes);
+    pending = { original: file.name, size: file.size, after: api.runsBegun() };
+    api.start(name, at, bytes.length);
+    Module._free(at);
+    Module._free(name);
     page.canvas.focus();
+  }
+  // Once the run of a picked file has begun, the name typed for it tells the file by its DOS name.
+  function notePicked() {
+    if (!pending || api.runsBegun() <= pending.after) return;
+    const typed = Module.UTF8ToString(Module._kelto_typed_name());
+    if (typed) picked.set(typed.toUpperCase(), pending);
+    pending = null;
   }
 
   function connect() {
     api = {
-      start: Module.cwrap("kelto_start", "number", ["string"]),
+      start: Module._kelto_start,
+      viewedBytes: Module._kelto_viewed_bytes,
+      runsBegun: Module._kelto_runs_begun,
       strike: Module._kelto_strike,
       button: Module._kelto_strike_button,
       frame: Module._kelto_frame,
@@ -245,7 +254,9 @@ function startProgram() {
       screenImage: Module._kelto_screen_image,
     };
     window.kelto.screenText = () => Module.UTF8ToString(Module._kelto_screen_text());
-    window.kelto.pageTimeUs = () => Module._kelto_page_time_us();
+    // What one page's drawing costs here, as bench/page_bench measures it natively: in ns.
+    window.kelto.measurePages = (pages) => Module._kelto_measure_pages(pages);
+    window.kelto.pageTimeNs = () => Module._kelto_page_time_ns();
     window.kelto.waits = () => Module._kelto_waits() === 1;
     window.kelto.textLeft = () => Module.UTF8ToString(Module._kelto_text_left());
     window.kelto.area = api.area;
@@ -280,12 +291,12 @@ function startProgram() {
       openFile(event.dataTransfer.files[0]);
     });
     page.again.addEventListener("click", () => {
-      api.start("");
+      api.start(0, 0, 0);
       page.canvas.focus();
     });
     page.save.addEventListener("click", saveScreen);
 
-    api.start("");
+    api.start(0, 0, 0);
     page.canvas.focus();
     requestAnimationFrame(frame);
   }
