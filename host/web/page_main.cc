@@ -105,9 +105,8 @@ EMSCRIPTEN_KEEPALIVE int kelto_frame(int width, int height) {
   }
   bool drawn = false;
   const auto now = kelto::PageScreen::Clock::now();
-  the_runs->WithScreen([&](const kelto::DisplayState& screen) {
-    drawn = the_screen->Frame(screen, now);
-  });
+  the_runs->WithScreen(
+      [&](const kelto::DisplayState& screen) { drawn = the_screen->Frame(screen, now); });
   return drawn ? 1 : 0;
 }
 
@@ -177,8 +176,8 @@ EMSCRIPTEN_KEEPALIVE double kelto_page_time_ns() {
 
 // The screen as the screenshots take it: 640 × 350 RGBA bytes.
 EMSCRIPTEN_KEEPALIVE const uint8_t* kelto_screen_image() {
-  the_image.assign(static_cast<size_t>(kelto::ScreenImage::kWidth) * kelto::ScreenImage::kHeight * 4,
-                   0xFF);
+  the_image.assign(
+      static_cast<size_t>(kelto::ScreenImage::kWidth) * kelto::ScreenImage::kHeight * 4, 0xFF);
   the_runs->WithScreen([&](const kelto::DisplayState& screen) {
     const kelto::ScreenImage image = kelto::RenderScreen(screen);
     for (size_t i = 0; i < image.pixels.size(); ++i) {

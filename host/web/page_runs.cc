@@ -19,8 +19,7 @@ namespace kelto {
 
 // One run: what `kelto` has from its start to its end, and the pages it waits at.
 struct PageRuns::Run final : ScreenWatcher {
-  Run(PageRuns& runs, const std::optional<WorkingDirectory>& working,
-      const std::string& typed_name)
+  Run(PageRuns& runs, const std::optional<WorkingDirectory>& working, const std::string& typed_name)
       : runs(runs), run_time(Machine{streams, runs.drive_, runs.printer_}) {
     run_time.set_screen_watcher(this);
     run_time.files().SetWorkingDirectory(working);

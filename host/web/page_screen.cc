@@ -44,8 +44,8 @@ uint32_t PageScreen::TakeBeeps(const DisplayState& screen) {
 bool PageScreen::Frame(const DisplayState& screen, Clock::time_point now) {
   if (screen.changed.exchange(false, std::memory_order_acq_rel)) pacing_.Changed(now);
   const bool cursor = !ShownCursorRows(screen).empty();
-  const bool lit = CursorLitAt(std::chrono::duration_cast<std::chrono::milliseconds>(
-      now - blink_start_));
+  const bool lit =
+      CursorLitAt(std::chrono::duration_cast<std::chrono::milliseconds>(now - blink_start_));
   const bool due = pacing_.Due(now, screen.program_waits.load(std::memory_order_acquire));
   if (!due && !redraw_ && !(cursor && lit != cursor_lit_)) return false;
   pacing_.Shown();

@@ -1,8 +1,8 @@
 // The PC's screen as the page shows it: the display state drawn into the canvas's own pixels as
 // the window draws it, the 640 × 350 screen scaled by the one fit to the 4:3 of the PC's display
 // (whole steps where the canvas allows) and the one scaler (nearest neighbour), centred on
-// black, so that the browser scales nothing. Called on the page's thread, once an animation frame, while the program draws on its
-// own thread.
+// black, so that the browser scales nothing. Called on the page's thread, once an animation
+// frame, while the program draws on its own thread.
 #pragma once
 
 #include <chrono>
