@@ -10,6 +10,7 @@ Runs with Debian's own Python (/usr/bin/python3), which has python3-websockets.
 """
 import asyncio
 import base64
+import faulthandler
 import json
 import os
 import random
@@ -185,8 +186,8 @@ class WebPageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         # Whatever may hang (a browser that stops answering), the test command goes on: the
-        # whole test ends within ten minutes, as a failure.
-        signal.alarm(600)
+        # whole test ends within five minutes, as a failure that says where it stood.
+        faulthandler.dump_traceback_later(300, exit=True)
         os.makedirs(WORK, exist_ok=True)
         cls.server = subprocess.Popen([SERVE_WEB, "0"], stdout=subprocess.PIPE,
                                       stderr=subprocess.DEVNULL, start_new_session=True, text=True)
@@ -267,6 +268,16 @@ class WebPageTest(unittest.TestCase):
             return colour_number(rgb[at:at + 3])
         return bit_cells(sample)
 
+    async def end_with_key(self, browser, code, key, key_code, last_words):
+        """Strikes the key that ends the run; the page then offers to start again, with what the
+        screen said last readable under it."""
+        ended = await browser.evaluate("kelto.runsEnded")
+        await browser.key(code, key, key_code, text=key)
+        await browser.wait_for("kelto.runsEnded === %d" % (ended + 1))
+        await browser.wait_for("!document.getElementById('again').hidden")
+        self.assertIn(last_words, await browser.evaluate(
+            "document.getElementById('left').textContent"))
+
     def assert_no_page_errors(self, browser):
         errors = [event for event in browser.events
                   if event["method"] == "Runtime.exceptionThrown"
@@ -323,12 +334,7 @@ class WebPageTest(unittest.TestCase):
                 await browser.key("Space", " ", 32, text=" ")
                 await browser.wait_for(closing)
             self.assertIn("*Break*", await browser.evaluate("kelto.screenText()"))
-            ended = await browser.evaluate("kelto.runsEnded")
-            await browser.key("KeyQ", "q", 81, text="q")
-            await browser.wait_for("kelto.runsEnded === %d" % (ended + 1))
-            await browser.wait_for("!document.getElementById('again').hidden")
-            self.assertIn("*Break*", await browser.evaluate(
-                "document.getElementById('left').textContent"))
+            await self.end_with_key(browser, "KeyQ", "q", 81, "*Break*")
 
             # A second file: a whole viewing ends with "End of File!!".
             await self.pick(browser, "other name.dat")
@@ -344,12 +350,7 @@ class WebPageTest(unittest.TestCase):
                 shown.append(await browser.evaluate("kelto.pageDrawnAt - kelto.keyAt"))
             self.figures["a key to its page shown, median of 57 (ms)"] = round(
                 sorted(shown)[len(shown) // 2], 1)
-            ended = await browser.evaluate("kelto.runsEnded")
-            await browser.key("Space", " ", 32, text=" ")
-            await browser.wait_for("kelto.runsEnded === %d" % (ended + 1))
-            await browser.wait_for("!document.getElementById('again').hidden")
-            self.assertIn("End of File!!", await browser.evaluate(
-                "document.getElementById('left').textContent"))
+            await self.end_with_key(browser, "Space", " ", 32, "End of File!!")
 
             # Start again: the first file is still on the drive, and its name typed with a slip
             # and a Backspace opens it.
@@ -376,6 +377,25 @@ class WebPageTest(unittest.TestCase):
             await browser.evaluate("kelto.measurePages(200)")
             self.figures["a page drawn, mean of 200, as bench/page_bench draws it (us)"] = round(
                 await browser.wait_for("kelto.pageTimeNs()") / 1000, 1)
+        self.run_in_browser(scenario)
+
+    def test_a_layouts_characters_are_typed_as_the_pc_types_them(self):
+        async def scenario(browser):
+            await self.open_page(browser)
+            # A German layout: the key of the US Z gives y, Shift+7 gives /, and the key of the
+            # US semicolon gives ö, which the PC types as Alt with its code on the keypad.
+            await browser.key("KeyZ", "y", 89, text="y")
+            await browser.call("Input.dispatchKeyEvent", type="rawKeyDown", code="ShiftLeft",
+                               key="Shift", windowsVirtualKeyCode=16, modifiers=8)
+            await browser.key("Digit7", "/", 55, text="/", modifiers=8)
+            await browser.call("Input.dispatchKeyEvent", type="keyUp", code="ShiftLeft",
+                               key="Shift", windowsVirtualKeyCode=16)
+            await browser.key("Semicolon", "\u00f6", 192, text="\u00f6")
+            # The physical key where the layouts agree.
+            await browser.key("KeyA", "a", 65, text="a")
+            await browser.wait_for("kelto.screenText().includes('Enter File Name: y/\u00f6a')",
+                                   seconds=10)
+            self.assert_no_page_errors(browser)
         self.run_in_browser(scenario)
 
     def test_a_page_not_cross_origin_isolated_says_why(self):

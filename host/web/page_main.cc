@@ -97,17 +97,18 @@ EMSCRIPTEN_KEEPALIVE int kelto_area(int part) {
   return part >= 0 && part < 4 ? parts[part] : 0;
 }
 
-// One animation frame at a canvas of `width` × `height` device pixels: 1 when the pixels at
-// kelto_pixels() changed, 0 when they stay as they were.
+// One animation frame at a canvas of `width` × `height` device pixels: 0 when the pixels at
+// kelto_pixels() changed and show every change so far, 1 when they stay as they were and show
+// every change so far, 2 when they stay as they were and changes wait for their frame.
 EMSCRIPTEN_KEEPALIVE int kelto_frame(int width, int height) {
   if (width != the_screen->width() || height != the_screen->height()) {
     the_screen->Resize(width, height);
   }
-  bool drawn = false;
+  auto shown = kelto::PageScreen::Shown::kAsWere;
   const auto now = kelto::PageScreen::Clock::now();
   the_runs->WithScreen(
-      [&](const kelto::DisplayState& screen) { drawn = the_screen->Frame(screen, now); });
-  return drawn ? 1 : 0;
+      [&](const kelto::DisplayState& screen) { shown = the_screen->Frame(screen, now); });
+  return static_cast<int>(shown);
 }
 
 EMSCRIPTEN_KEEPALIVE const uint8_t* kelto_pixels() {

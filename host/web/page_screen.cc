@@ -41,13 +41,15 @@ uint32_t PageScreen::TakeBeeps(const DisplayState& screen) {
   return new_beeps;
 }
 
-bool PageScreen::Frame(const DisplayState& screen, Clock::time_point now) {
+PageScreen::Shown PageScreen::Frame(const DisplayState& screen, Clock::time_point now) {
   if (screen.changed.exchange(false, std::memory_order_acq_rel)) pacing_.Changed(now);
   const bool cursor = !ShownCursorRows(screen).empty();
   const bool lit =
       CursorLitAt(std::chrono::duration_cast<std::chrono::milliseconds>(now - blink_start_));
   const bool due = pacing_.Due(now, screen.program_waits.load(std::memory_order_acquire));
-  if (!due && !redraw_ && !(cursor && lit != cursor_lit_)) return false;
+  if (!due && !redraw_ && !(cursor && lit != cursor_lit_)) {
+    return pacing_.pending() ? Shown::kPending : Shown::kAsWere;
+  }
   pacing_.Shown();
   redraw_ = false;
   cursor_lit_ = lit;
@@ -59,7 +61,7 @@ bool PageScreen::Frame(const DisplayState& screen, Clock::time_point now) {
     uint32_t* row = canvas_.data() + static_cast<size_t>(y) * width_;
     std::transform(row + shown.x, row + shown.x + shown.width, row + shown.x, CanvasWord);
   }
-  return true;
+  return Shown::kAll;
 }
 
 }  // namespace kelto

@@ -25,8 +25,13 @@ class PageScreen {
   // The canvas's size in device pixels; what is drawn next fills it.
   void Resize(int width, int height);
   // Draws the screen when it has changed (a page turn shown whole, as the window shows it) or the
-  // cursor blinks. Returns whether the pixels changed.
-  bool Frame(const DisplayState& screen, Clock::time_point now);
+  // cursor blinks.
+  enum class Shown : uint8_t {
+    kAll,      // the pixels changed, and show every change made so far
+    kAsWere,   // they stay as they were, and show every change made so far
+    kPending,  // they stay as they were, and changes wait for the frame they are due in
+  };
+  Shown Frame(const DisplayState& screen, Clock::time_point now);
   // The canvas's pixels, RGBA bytes row by row, width() × height().
   const uint8_t* pixels() const { return reinterpret_cast<const uint8_t*>(canvas_.data()); }
   int width() const { return width_; }

@@ -73,16 +73,18 @@ function startProgram() {
       page.canvas.style.height = height / ratio + "px";
       image = null;
     }
+    // The pages shown before the frame, so that once it shows every change, it shows them.
     const pagesBefore = api.pagesShown();
-    if (api.frame(width, height) || !image) {
+    const shown = api.frame(width, height);
+    if (shown === 0 || !image) {
       if (!image) image = context.createImageData(width, height);
       image.data.set(Module.HEAPU8.subarray(api.pixels(), api.pixels() + width * height * 4));
       context.putImageData(image, 0, 0);
       window.kelto.framesDrawn += 1;
-      if (pagesBefore !== window.kelto.pageDrawn) {
-        window.kelto.pageDrawn = pagesBefore;
-        window.kelto.pageDrawnAt = performance.now();
-      }
+    }
+    if (shown !== 2 && pagesBefore !== window.kelto.pageDrawn) {
+      window.kelto.pageDrawn = pagesBefore;
+      window.kelto.pageDrawnAt = performance.now();
     }
     const beeps = api.beeps();
     if (beeps > 0) beep();
