@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/bad_name_reason.h"
+#include "app/standard_input_data.h"
 #include "host/posix/posix_directories.h"
 #include "host/posix/posix_dos_drive.h"
 #include "host/text/shell_quoted.h"
@@ -88,13 +90,18 @@ std::optional<std::string> WhyNotViewable(const std::string& file, const struct 
   return why;
 }
 
-std::string TypedNameOf(const std::string& file, const std::optional<WorkingDirectory>& working) {
+std::string TypedNameOf(const std::string& file, const std::optional<WorkingDirectory>& working,
+                        ByteOffset skip) {
   struct stat wanted;
   if (stat(file.c_str(), &wanted) != 0) {
     throw StartRefused("kelto: cannot view " + ShellQuoted(file) + ": " + std::strerror(errno));
   }
   if (const std::optional<std::string> why = WhyNotViewable(file, wanted)) {
     throw StartRefused("kelto: cannot view " + ShellQuoted(file) + ": " + *why);
+  }
+  if (skip.from_end && !S_ISREG(wanted.st_mode)) {
+    throw StartRefused("kelto: cannot view " + ShellQuoted(file) +
+                       ": a negative --skip counts from the end of a regular file, and it is none");
   }
   const std::string name = DosNameOf(ResolvedHostPath(file), working);
 
@@ -126,7 +133,7 @@ std::string TypedNameOf(const std::string& file, const std::optional<WorkingDire
 
 }  // namespace
 
-DosStart PrepareDosStart(const std::optional<std::string>& file) {
+DosStart PrepareDosStart(const std::optional<std::string>& file, ByteOffset skip) {
   DosStart start;
   start.working_directory = ReadWorkingDirectory(PosixDirectories());
   if (const auto& working = start.working_directory; working && !working->FitsDos()) {
@@ -136,13 +143,28 @@ DosStart PrepareDosStart(const std::optional<std::string>& file) {
                        " characters, more than the " + std::to_string(kMaxCurrentDirectoryLength) +
                        " a DOS current directory holds");
   }
-  if (file) start.typed_name = TypedNameOf(*file, start.working_directory);
+  if (file && *file == "-") {
+    start.typed_name = kStandardInputDosName;
+  } else if (file) {
+    start.typed_name = TypedNameOf(*file, start.working_directory, skip);
+  }
   return start;
 }
 
 void ApplyDosStart(const DosStart& start, RunTime& run_time) {
   run_time.files().SetWorkingDirectory(start.working_directory);
   if (start.typed_name) run_time.line_input().TypeAhead(*start.typed_name + '\r');
+}
+
+std::vector<std::string> TypedFolderNames(std::string_view typed,
+                                          const std::string& working_directory) {
+  std::string_view folder = FolderPart(typed);
+  if (folder.size() >= 2 && folder[1] == ':') folder.remove_prefix(2);
+  std::string path = working_directory;
+  if (!folder.empty() && (folder.front() == '\\' || folder.front() == '/')) path = "/";
+  if (path.empty() || path.back() != '/') path += '/';
+  for (const char c : folder) path += c == '\\' ? '/' : c;
+  return PosixDirectories().List(path).value_or(std::vector<std::string>{});
 }
 
 }  // namespace kelto

@@ -6,8 +6,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "services/files/host_dos_form.h"
+#include "services/files/skipping_dos_drive.h"
 #include "services/run_time.h"
 
 namespace kelto {
@@ -26,9 +29,15 @@ struct DosStart {
 // Reads the working directory and names FILE. Raises StartRefused for a working directory whose
 // DOS form is too long, and for a FILE that does not exist, that no DOS name within the limits
 // reaches, or whose viewing would show nothing of it or stand still: a directory, a file that
-// cannot be read, a FIFO or socket, a terminal or another device with nothing to read. Nothing
-// is created.
-DosStart PrepareDosStart(const std::optional<std::string>& file);
+// cannot be read, a FIFO or socket, a terminal or another device with nothing to read, or one
+// that is no regular file when `skip` counts from the end. Nothing is created. FILE "-" is
+// standard input, named C:\DEV\STDIN (app/standard_input_data.h checks it).
+DosStart PrepareDosStart(const std::optional<std::string>& file, ByteOffset skip = {});
+
+// The names of the host folder that a typed name's folder part points into, from the working
+// directory or from the root (the only drive is C:, which is /); none where it cannot be read.
+std::vector<std::string> TypedFolderNames(std::string_view typed,
+                                          const std::string& working_directory);
 
 // The drive's current directory, and the typed name as keys typed ahead at the prompt.
 void ApplyDosStart(const DosStart& start, RunTime& run_time);
