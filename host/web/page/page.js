@@ -22,6 +22,8 @@ window.kelto = {
 
 function showNotice(title, text) {
   page.notice.hidden = false;
+  // Nothing the controls would do can happen.
+  document.getElementById("controls").hidden = true;
   page.notice.querySelector("h2").textContent = title;
   page.notice.querySelector("p").textContent = text;
 }
