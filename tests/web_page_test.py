@@ -10,6 +10,7 @@ Runs with Debian's own Python (/usr/bin/python3), which has python3-websockets.
 """
 import asyncio
 import base64
+import ctypes
 import faulthandler
 import json
 import os
@@ -32,6 +33,13 @@ PALETTE = [(0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170
            (170, 85, 0), (170, 170, 170), (85, 85, 85), (85, 85, 255), (85, 255, 85),
            (85, 255, 255), (255, 85, 85), (255, 85, 255), (255, 255, 85), (255, 255, 255)]
 PAGES_IN_A_VIEWING = 58
+
+
+def own_group_ending_with_the_test():
+    """For a server or browser the test starts: a process group of its own, which the test ends
+    whole, and an end of its own when the test itself is ended or gives up (PR_SET_PDEATHSIG)."""
+    os.setsid()
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)
 
 
 def read_picture(png_bytes):
@@ -93,7 +101,7 @@ class Browser:
             flags.append("--no-sandbox")
         self.process = subprocess.Popen(["chromium", *flags, "about:blank"],
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                        start_new_session=True)
+                                        preexec_fn=own_group_ending_with_the_test)
         port_file = os.path.join(self.profile, "DevToolsActivePort")
         deadline = time.monotonic() + 60
         port = None
@@ -190,7 +198,7 @@ class WebPageTest(unittest.TestCase):
         faulthandler.dump_traceback_later(300, exit=True)
         os.makedirs(WORK, exist_ok=True)
         cls.server = subprocess.Popen([SERVE_WEB, "0"], stdout=subprocess.PIPE,
-                                      stderr=subprocess.DEVNULL, start_new_session=True, text=True)
+                                      stderr=subprocess.DEVNULL, preexec_fn=own_group_ending_with_the_test, text=True)
         cls.address = cls.server.stdout.readline().strip()
         cls.server.stdout.close()
         assert cls.address.startswith("http://127.0.0.1:"), cls.address
@@ -401,7 +409,7 @@ class WebPageTest(unittest.TestCase):
     def test_a_page_not_cross_origin_isolated_says_why(self):
         plain = subprocess.Popen([sys.executable, "-u", "-m", "http.server", "--bind", "127.0.0.1",
                                   "0"], cwd=os.environ["KELTO_WEB_SITE"], stdout=subprocess.PIPE,
-                                 stderr=subprocess.DEVNULL, text=True, start_new_session=True)
+                                 stderr=subprocess.DEVNULL, text=True, preexec_fn=own_group_ending_with_the_test)
         try:
             port = plain.stdout.readline().split(" port ")[1].split()[0]
 
