@@ -198,7 +198,8 @@ class WebPageTest(unittest.TestCase):
         faulthandler.dump_traceback_later(300, exit=True)
         os.makedirs(WORK, exist_ok=True)
         cls.server = subprocess.Popen([SERVE_WEB, "0"], stdout=subprocess.PIPE,
-                                      stderr=subprocess.DEVNULL, preexec_fn=own_group_ending_with_the_test, text=True)
+                                      stderr=subprocess.DEVNULL, text=True,
+                                      preexec_fn=own_group_ending_with_the_test)
         cls.address = cls.server.stdout.readline().strip()
         cls.server.stdout.close()
         assert cls.address.startswith("http://127.0.0.1:"), cls.address
@@ -409,7 +410,8 @@ class WebPageTest(unittest.TestCase):
     def test_a_page_not_cross_origin_isolated_says_why(self):
         plain = subprocess.Popen([sys.executable, "-u", "-m", "http.server", "--bind", "127.0.0.1",
                                   "0"], cwd=os.environ["KELTO_WEB_SITE"], stdout=subprocess.PIPE,
-                                 stderr=subprocess.DEVNULL, text=True, preexec_fn=own_group_ending_with_the_test)
+                                 stderr=subprocess.DEVNULL, text=True,
+                                 preexec_fn=own_group_ending_with_the_test)
         try:
             port = plain.stdout.readline().split(" port ")[1].split()[0]
 
