@@ -13,7 +13,8 @@ dir=$(cd "$dir" && pwd)
 echo "test-web.sh: the models' tests as WebAssembly, under node"
 (cd "$dir/wasm" && ctest --output-on-failure -j "$(nproc)")
 
-echo "test-web.sh: building the native program in $dir/native, whose screenshots the page must match"
+echo "test-web.sh: building the native program in $dir/native, whose screenshots the page must" \
+  "match"
 ninja -C "$dir/native" kelto
 echo "test-web.sh: the page in headless Chromium"
 # Debian's own Python, which python3-websockets is for, whatever python3 comes first on PATH.

@@ -277,6 +277,10 @@ class WebPageTest(unittest.TestCase):
             return colour_number(rgb[at:at + 3])
         return bit_cells(sample)
 
+    async def status(self, browser):
+        """The line under the buttons that says which file and which bytes the screen shows."""
+        return await browser.evaluate("document.getElementById('status').textContent")
+
     async def end_with_key(self, browser, code, key, key_code, last_words):
         """Strikes the key that ends the run; the page then offers to start again, with what the
         screen said last readable under it."""
@@ -314,7 +318,7 @@ class WebPageTest(unittest.TestCase):
                 "kelto.pageDrawnAt - kelto.fileOpenedAt"), 1)
             self.assertEqual(await self.page_on_screen(browser, 1), self.native["viewed.bin"][1])
             self.assertEqual("VIEWED.BIN: page 1 shows bytes 0 to 571 of 3,000",
-                             await browser.evaluate("document.getElementById('status').textContent"))
+                             await self.status(browser))
 
             # One key turns one page.
             await browser.key("Space", " ", 32, text=" ")
@@ -348,8 +352,8 @@ class WebPageTest(unittest.TestCase):
             # A second file: a whole viewing ends with "End of File!!".
             await self.pick(browser, "other name.dat")
             await browser.wait_for("kelto.pageDrawn === 1")
-            self.assertTrue((await browser.evaluate("document.getElementById('status').textContent"))
-                            .startswith("OTHERN~1.DAT (other name.dat): page 1"))
+            self.assertTrue((await self.status(browser)).startswith(
+                "OTHERN~1.DAT (other name.dat): page 1"))
             self.assertEqual(await self.page_on_screen(browser, 1),
                              self.native["other name.dat"][1])
             shown = []
@@ -370,8 +374,7 @@ class WebPageTest(unittest.TestCase):
             await browser.type_text("n")
             await browser.key("Enter", "Enter", 13, text="\r")
             self.assertEqual(await self.page_on_screen(browser, 1), self.native["viewed.bin"][1])
-            self.assertTrue((await browser.evaluate("document.getElementById('status').textContent"))
-                            .startswith("viewed.bin: page 1"))
+            self.assertTrue((await self.status(browser)).startswith("viewed.bin: page 1"))
 
             # The screen saved as the screenshots write it.
             png = await browser.evaluate("kelto.screenPng()")

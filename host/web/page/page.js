@@ -157,9 +157,8 @@ function startProgram() {
   // The browser's own shortcuts for leaving the page, the tab or the window keep working.
   function leavesPage(event) {
     const ctrl = event.ctrlKey || event.metaKey;
-    if (ctrl && ["KeyW", "KeyT", "KeyN", "KeyQ", "Tab", "PageUp", "PageDown"].includes(event.code)) {
-      return true;
-    }
+    const leaving = ["KeyW", "KeyT", "KeyN", "KeyQ", "Tab", "PageUp", "PageDown"];
+    if (ctrl && leaving.includes(event.code)) return true;
     return event.altKey && ["ArrowLeft", "ArrowRight", "F4"].includes(event.code);
   }
   function onKeyDown(event) {

@@ -40,7 +40,9 @@ const PcKeys = (() => {
     Quote: "'\"", Comma: ",<", Period: ".>", Slash: "/?", Space: "  ", IntlBackslash: "\\|",
     NumpadMultiply: "**", NumpadSubtract: "--", NumpadAdd: "++", NumpadDivide: "//",
   };
-  for (const letter of "ABCDEFGHIJKLMNOPQRSTUVWXYZ") us["Key" + letter] = letter.toLowerCase() + letter;
+  for (const letter of "ABCDEFGHIJKLMNOPQRSTUVWXYZ") {
+    us["Key" + letter] = letter.toLowerCase() + letter;
+  }
 
   // The key and shift that type each ASCII character on the US layout.
   const typing = {};
