@@ -93,9 +93,12 @@ void PageRuns::Serve() {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       asked_.wait(lock, [this] { return next_.has_value() || pages_to_measure_ > 0; });
+      // A measure comes first; a run asked for as well waits for the next turn.
       pages_to_measure = std::exchange(pages_to_measure_, 0);
-      if (next_) file = std::move(*next_);
-      next_.reset();
+      if (pages_to_measure == 0) {
+        file = std::move(*next_);
+        next_.reset();
+      }
     }
     if (pages_to_measure > 0) {
       DrawPages(pages_to_measure);
