@@ -19,16 +19,17 @@ package=(dpkg-dev file)
 web=(emscripten)
 # GoogleTest and Google Benchmark; Clang with its sanitizer and fuzzer run times and
 # clang-format; groff for the manual page's check; real terminals and an X server with a font and
-# key events, and screenshots of them; the locales' sources, from which a test makes an 8-bit
-# locale; lintian, Debian's judge of the package; xxd, against which the benchmark measures.
-# libpng reads the pictures back, a reader apart from the program's own writer. setxkbmap and
-# the layouts it sets, for the window's keys under German and French layouts; desktop-file-validate
-# and appstreamcli, the desktop's judges of the entry and the metainfo. For the web page:
+# key events, and screenshots of them; GNU screen, the other multiplexer; the locales' sources,
+# from which a test makes an 8-bit locale; lintian, Debian's judge of the package; xxd, against
+# which the benchmark measures and by which the terminal tests read a page's bits. libpng reads
+# the pictures back, a reader apart from the program's own writer. setxkbmap and the layouts it
+# sets, for the window's keys under German and French layouts; desktop-file-validate and
+# appstreamcli, the desktop's judges of the entry and the metainfo. For the web page:
 # GoogleTest's sources (built with emscripten), Chromium and python3-websockets to drive it
 # through the DevTools protocol.
 test=(libgtest-dev libgmock-dev libbenchmark-dev libpng-dev clang libclang-rt-14-dev clang-format
-  groff-base tmux xvfb xauth xdotool x11-utils imagemagick xterm kitty xfonts-base locales lintian xxd
-  x11-xkb-utils xkb-data desktop-file-utils appstream "${web[@]}" googletest chromium
+  groff-base tmux screen xvfb xauth xdotool x11-utils imagemagick xterm kitty xfonts-base locales
+  lintian xxd x11-xkb-utils xkb-data desktop-file-utils appstream "${web[@]}" googletest chromium
   python3-websockets)
 
 case $set_name in
