@@ -130,7 +130,10 @@ class Browser:
         async for text in self.socket:
             message = json.loads(text)
             if "id" in message:
-                self.replies[message["id"]].set_result(message)
+                # A reply that came after its call gave up is dropped.
+                reply = self.replies.pop(message["id"])
+                if not reply.done():
+                    reply.set_result(message)
             else:
                 self.events.append(message)
 
