@@ -280,6 +280,28 @@ class WebPageTest(unittest.TestCase):
             return colour_number(rgb[at:at + 3])
         return bit_cells(sample)
 
+    def assert_same_cells(self, shown, expected):
+        """Every bit cell in the colour of the native screenshot's; where not, how many differ and
+        the first of them (a list's own diff of 4,488 cells would take minutes)."""
+        self.assertEqual(len(shown), len(expected))
+        differing = [(n // 88, n % 88, a, b)
+                     for n, (a, b) in enumerate(zip(shown, expected)) if a != b]
+        if differing:
+            self.fail("%d of %d cells differ; (line, bit, shown, expected): %s"
+                      % (len(differing), len(expected), differing[:8]))
+
+    async def assert_page_shown(self, browser, page, expected):
+        """Page `page` on the browser's screenshot equals `expected`. The compositor may still
+        show the frame before the one that drew it: a screenshot a little later must."""
+        for attempt in range(20):
+            shown = await self.page_on_screen(browser, page)
+            if shown == expected:
+                if attempt > 0:
+                    self.figures["screenshots taken again, page %d" % page] = attempt
+                return
+            await asyncio.sleep(0.05)
+        self.assert_same_cells(shown, expected)
+
     async def status(self, browser):
         """The line under the buttons that says which file and which bytes the screen shows."""
         return await browser.evaluate("document.getElementById('status').textContent")
@@ -319,13 +341,13 @@ class WebPageTest(unittest.TestCase):
             await browser.wait_for("kelto.pageDrawn === 1")
             self.figures["file picked to page 1 shown (ms)"] = round(await browser.evaluate(
                 "kelto.pageDrawnAt - kelto.fileOpenedAt"), 1)
-            self.assertEqual(await self.page_on_screen(browser, 1), self.native["viewed.bin"][1])
+            await self.assert_page_shown(browser, 1, self.native["viewed.bin"][1])
             self.assertEqual("VIEWED.BIN: page 1 shows bytes 0 to 571 of 3,000",
                              await self.status(browser))
 
             # One key turns one page.
             await browser.key("Space", " ", 32, text=" ")
-            self.assertEqual(await self.page_on_screen(browser, 2), self.native["viewed.bin"][2])
+            await self.assert_page_shown(browser, 2, self.native["viewed.bin"][2])
             self.figures["key to next page shown (ms)"] = round(await browser.evaluate(
                 "kelto.pageDrawnAt - kelto.keyAt"), 1)
             await asyncio.sleep(0.3)
@@ -357,8 +379,7 @@ class WebPageTest(unittest.TestCase):
             await browser.wait_for("kelto.pageDrawn === 1")
             self.assertTrue((await self.status(browser)).startswith(
                 "OTHERN~1.DAT (other name.dat): page 1"))
-            self.assertEqual(await self.page_on_screen(browser, 1),
-                             self.native["other name.dat"][1])
+            await self.assert_page_shown(browser, 1, self.native["other name.dat"][1])
             shown = []
             for page in range(2, PAGES_IN_A_VIEWING + 1):
                 await browser.key("Space", " ", 32, text=" ")
@@ -376,14 +397,14 @@ class WebPageTest(unittest.TestCase):
             await browser.key("Backspace", "Backspace", 8)
             await browser.type_text("n")
             await browser.key("Enter", "Enter", 13, text="\r")
-            self.assertEqual(await self.page_on_screen(browser, 1), self.native["viewed.bin"][1])
+            await self.assert_page_shown(browser, 1, self.native["viewed.bin"][1])
             self.assertTrue((await self.status(browser)).startswith("viewed.bin: page 1"))
 
             # The screen saved as the screenshots write it.
             png = await browser.evaluate("kelto.screenPng()")
             width, height, rgb = read_picture(base64.b64decode(png.split(",", 1)[1]))
             self.assertEqual((width, height), (640, 350))
-            self.assertEqual(bit_cells(lambda x, y: colour_number(
+            self.assert_same_cells(bit_cells(lambda x, y: colour_number(
                 rgb[3 * (y * 640 + x):3 * (y * 640 + x) + 3])), self.native["viewed.bin"][1])
             self.assert_no_page_errors(browser)
 
