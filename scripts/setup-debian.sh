@@ -17,9 +17,10 @@ package=(dpkg-dev file)
 # GoogleTest and Google Benchmark; Clang with its sanitizer and fuzzer run times and
 # clang-format; groff for the manual page's check; real terminals and an X server with a font and
 # key events, and screenshots of them; the locales' sources, from which a test makes an 8-bit
-# locale; lintian, Debian's judge of the package; xxd, against which the benchmark measures.
+# locale; lintian, Debian's judge of the package; xxd and netpbm's PNG writer, against which the
+# benchmarks measure.
 test=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format groff-base
-  tmux xvfb xauth xdotool x11-utils imagemagick xterm kitty xfonts-base locales lintian xxd)
+  tmux xvfb xauth xdotool x11-utils imagemagick xterm kitty xfonts-base locales lintian xxd netpbm)
 
 case $set_name in
   run) packages=("${run[@]}") purpose="building and running kelto" ;;
