@@ -25,7 +25,11 @@ std::shared_ptr<Presenter> OpenPresenter(std::string_view name, const PresenterS
   }
   std::string message;
   int exit_code = 1;
-  if (!opened->presenter->TryOpen(&message, &exit_code)) throw PresenterError(message, exit_code);
+  bool library_missing = false;
+  if (!opened->presenter->TryOpen(&message, &exit_code, &library_missing)) {
+    if (library_missing) throw ModuleLibraryMissing(message, exit_code);
+    throw PresenterError(message, exit_code);
+  }
   Presenter* presenter = opened->presenter.get();
   return std::shared_ptr<Presenter>(std::move(opened), presenter);
 }

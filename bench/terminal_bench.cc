@@ -1,8 +1,8 @@
-// What a viewing costs in a terminal: a whole viewing of 33,176 bytes in a tmux pane (processor
-// time and peak memory) beside the same viewing piped (--display=none, the keys from a file), at
-// 220 × 50 (half blocks) and at 80 × 24 (the mosaic), and the processor time of a page key in each
-// pane. Rounds run in turn, medians with the quartiles. The program's own cost only: tmux's is
-// not counted.
+// What a viewing costs in a terminal: a whole viewing of 33,176 bytes in a tmux pane, its page keys
+// struck at once after the first page (processor time and peak memory), beside the same viewing
+// piped (--display=none, the keys from a file), at 220 × 50 (half blocks) and at 80 × 24 (the
+// mosaic); and the processor time of a page key in each pane, keys struck one at a time. Rounds
+// run in turn, medians with the quartiles. The program's own cost only: tmux's is not counted.
 #include <signal.h>
 #include <unistd.h>
 
@@ -75,8 +75,9 @@ class TerminalBench {
     return std::system(command.c_str());
   }
 
-  // A whole viewing in a pane; the first page keys struck one at a time and timed.
-  std::optional<PaneRun> InPane(const Pane& pane) const {
+  // A whole viewing in a pane: once the first page is shown, either all page keys at once, or
+  // the first ones struck one at a time and timed, each once the program is still.
+  std::optional<PaneRun> InPane(const Pane& pane, bool timed_keys) const {
     const fs::path cost = folder_ / "pane-cost";
     fs::remove(cost);
     fs::remove(cost.string() + ".pid");
@@ -98,14 +99,15 @@ class TerminalBench {
     PaneRun run;
     if (pid != 0) {
       UntilStill(pid, 300ms);
+      const int timed = timed_keys ? kTimedKeys : 0;
       const double before = CpuMilliseconds(pid);
-      for (int key = 0; key < kTimedKeys; ++key) {
+      for (int key = 0; key < timed; ++key) {
         Tmux("send-keys -t 0 Space");
         UntilStill(pid, 80ms);
       }
-      run.page_key_ms = (CpuMilliseconds(pid) - before) / kTimedKeys;
+      if (timed > 0) run.page_key_ms = (CpuMilliseconds(pid) - before) / timed;
       std::string rest = "send-keys -t 0";
-      for (int key = kTimedKeys; key < kPages; ++key) rest += " Space";
+      for (int key = timed; key < kPages; ++key) rest += " Space";
       Tmux(rest);
     }
     std::optional<std::string> text;
@@ -158,18 +160,22 @@ int main() {
     const Measured piped = bench.Piped();
     piped_cpu.push_back(piped.cost.cpu_ms);
     piped_peak.push_back(static_cast<double>(piped.peak_kib));
-    for (int which = 0; which < 2; ++which) {
-      const std::optional<PaneRun> run = bench.InPane(panes[(which + round) % 2]);
+    for (int which = 0; which < 4; ++which) {
+      const int pane = (which + round) % 2;
+      const bool timed_keys = which >= 2;
+      const std::optional<PaneRun> run = bench.InPane(panes[pane], timed_keys);
       if (!run) {
         PrintSkipped("terminal viewings in tmux", "the viewing in tmux did not end");
         fs::remove_all(folder);
         return 0;
       }
-      const int pane = (which + round) % 2;
-      pane_cpu[pane].push_back(run->measured.cost.cpu_ms);
-      pane_peak[pane].push_back(static_cast<double>(run->measured.peak_kib));
-      page_key[pane].push_back(run->page_key_ms);
-      ratio[pane].push_back(run->measured.cost.cpu_ms / piped.cost.cpu_ms);
+      if (timed_keys) {
+        page_key[pane].push_back(run->page_key_ms);
+      } else {
+        pane_cpu[pane].push_back(run->measured.cost.cpu_ms);
+        pane_peak[pane].push_back(static_cast<double>(run->measured.peak_kib));
+        ratio[pane].push_back(run->measured.cost.cpu_ms / piped.cost.cpu_ms);
+      }
     }
   }
   fs::remove_all(folder);

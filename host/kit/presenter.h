@@ -55,6 +55,13 @@ class PresenterError : public std::runtime_error {
   int exit_code_;
 };
 
+// A device that is there but lacks a library it needs: its message names the package that brings
+// the library. Where the user has not asked for that device, it is passed over.
+class ModuleLibraryMissing : public PresenterError {
+ public:
+  using PresenterError::PresenterError;
+};
+
 class Presenter : public ScreenBell {
  public:
   // Ring() (from ScreenBell) comes from the program thread whenever the screen changed after the
@@ -66,10 +73,16 @@ class Presenter : public ScreenBell {
   virtual void Open() = 0;
   // Open as the program calls it: nothing thrown in the module crosses into the program, whose
   // C++ run time is a copy of its own. Defined here, so that each module holds its own copy.
-  virtual bool TryOpen(std::string* message, int* exit_code) noexcept {
+  // `library_missing` tells a ModuleLibraryMissing apart.
+  virtual bool TryOpen(std::string* message, int* exit_code, bool* library_missing) noexcept {
+    *library_missing = false;
     try {
       Open();
       return true;
+    } catch (const ModuleLibraryMissing& error) {
+      *message = error.what();
+      *exit_code = error.exit_code();
+      *library_missing = true;
     } catch (const PresenterError& error) {
       *message = error.what();
       *exit_code = error.exit_code();

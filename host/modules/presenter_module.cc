@@ -12,10 +12,10 @@ bool PresenterModule::Exists(std::string_view name) {
   return !ModulePath(name).empty();
 }
 
-std::unique_ptr<PresenterModule> PresenterModule::Load(std::string_view name) {
+void* LoadModuleFile(std::string_view name, std::string_view display) {
   const std::filesystem::path path = ModulePath(name);
   if (path.empty()) {
-    throw PresenterError("kelto: the " + std::string(name) + " display is not installed (" +
+    throw PresenterError("kelto: the " + std::string(display) + " display is not installed (" +
                              ModuleFileName(name) + " is missing beside the program)",
                          kModuleFailedExitCode);
   }
@@ -23,19 +23,25 @@ std::unique_ptr<PresenterModule> PresenterModule::Load(std::string_view name) {
   if (handle == nullptr) {
     const std::string reason = dlerror();
     if (const auto missing = FindMissingLibrary(reason, ReadPackageList(path))) {
-      throw ModuleLibraryMissing(
-          "kelto: the " + std::string(name) + " display is not available: " + NeedsText(*missing),
-          kModuleFailedExitCode);
+      throw ModuleLibraryMissing("kelto: the " + std::string(display) +
+                                     " display is not available: " + NeedsText(*missing),
+                                 kModuleFailedExitCode);
     }
-    throw PresenterError("kelto: cannot load the " + std::string(name) +
+    throw PresenterError("kelto: cannot load the " + std::string(display) +
                              " display: " + LoaderReason(path, reason.c_str()),
                          kModuleFailedExitCode);
   }
+  return handle;
+}
+
+std::unique_ptr<PresenterModule> PresenterModule::Load(std::string_view name) {
+  void* handle = LoadModuleFile(name, name);
   void* symbol = dlsym(handle, kPresenterFactoryName);
   if (symbol == nullptr) {
     dlclose(handle);
-    throw PresenterError("kelto: " + ShellQuoted(path.string()) + " is not a display module",
-                         kModuleFailedExitCode);
+    throw PresenterError(
+        "kelto: " + ShellQuoted(ModulePath(name).string()) + " is not a display module",
+        kModuleFailedExitCode);
   }
   return std::unique_ptr<PresenterModule>(
       new PresenterModule(handle, reinterpret_cast<PresenterFactory>(symbol)));

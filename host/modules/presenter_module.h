@@ -10,12 +10,10 @@
 
 namespace kelto {
 
-// A presenter module that is there but lacks a library it needs: its message names the package
-// that brings the library.
-class ModuleLibraryMissing : public PresenterError {
- public:
-  using PresenterError::PresenterError;
-};
+// Loads module `name` (kelto-NAME.so) from the module folder, for the display `display`, whose
+// name the messages give: the loader's handle, never closed. Throws ModuleLibraryMissing when a
+// library it needs is not installed, else PresenterError with the loader's own reason.
+void* LoadModuleFile(std::string_view name, std::string_view display);
 
 class PresenterModule {
  public:

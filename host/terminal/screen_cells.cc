@@ -1,11 +1,14 @@
 #include "host/terminal/screen_cells.h"
 
-#include <chafa.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
+#include "host/kit/presenter.h"
+#include "host/modules/module_path.h"
+#include "host/modules/presenter_module.h"
 #include "services/display/code_page_437.h"
 
 namespace kelto {
@@ -80,12 +83,18 @@ void OverlayTexts(const DisplayState& screen, CellFrame& frame, CellOfPixel cell
 
 PictureCells FitPicture(int columns, int rows, int cell_width, int cell_height) {
   // width / height = 4 / 3 in pixels.
+  // Rounded to the nearest whole cell, halves up, in whole numbers.
+  const auto rounded_ratio = [](int64_t numerator, int64_t denominator) {
+    return static_cast<int>((2 * numerator + denominator) / (2 * denominator));
+  };
   PictureCells cells;
   cells.rows = rows;
-  cells.columns = static_cast<int>(std::lround(4.0 * rows * cell_height / (3.0 * cell_width)));
+  cells.columns =
+      rounded_ratio(int64_t{4} * std::max(rows, 0) * cell_height, int64_t{3} * cell_width);
   if (cells.columns > columns) {
     cells.columns = columns;
-    cells.rows = static_cast<int>(std::lround(3.0 * columns * cell_width / (4.0 * cell_height)));
+    cells.rows =
+        rounded_ratio(int64_t{3} * std::max(columns, 0) * cell_width, int64_t{4} * cell_height);
   }
   cells.columns = std::clamp(cells.columns, 1, std::max(columns, 1));
   cells.rows = std::clamp(cells.rows, 1, std::max(rows, 1));
@@ -159,85 +168,84 @@ void PictureTextCells(const DisplayState& screen, int picture_width, int picture
       colours[kTextColour], colours[kBackgroundColour]);
 }
 
-struct MosaicCells::Chafa {
-  ~Chafa() {
-    if (canvas != nullptr) chafa_canvas_unref(canvas);
-    if (config != nullptr) chafa_canvas_config_unref(config);
-    if (symbols != nullptr) chafa_symbol_map_unref(symbols);
-  }
-  ChafaSymbolMap* symbols = nullptr;
-  ChafaCanvasConfig* config = nullptr;
-  ChafaCanvas* canvas = nullptr;
-  int columns = 0;
-  int rows = 0;
-};
-
-MosaicCells::MosaicCells() : chafa_(std::make_unique<Chafa>()) {
-  // A picture of 640 × 350 takes one thread milliseconds: no pool of threads beside the
-  // program's own.
-  chafa_set_n_threads(1);
-  chafa_->symbols = chafa_symbol_map_new();
-  // Blocks and their halves and quarters: the shapes of a picture of bit cells, in every font.
-  chafa_symbol_map_add_by_tags(
-      chafa_->symbols,
-      static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+MosaicCells::~MosaicCells() {
+  if (drawer_ != nullptr) entries_->release(drawer_);
 }
 
-MosaicCells::~MosaicCells() = default;
-
 void MosaicCells::SetCodeset(const TerminalCodeset& codeset) {
-  if (codeset.utf8()) return;
-  if (chafa_->symbols != nullptr) chafa_symbol_map_unref(chafa_->symbols);
-  chafa_->symbols = chafa_symbol_map_new();
-  chafa_symbol_map_add_by_tags(chafa_->symbols, CHAFA_SYMBOL_TAG_SPACE);
+  all_blocks_ = codeset.utf8();
+  half_blocks_ = codeset.Has(U'\u2580') && codeset.Has(U'\u2584');
+  glyphs_.clear();
   for (char32_t glyph = kFirstBlockElement; glyph <= kLastBlockElement; ++glyph) {
-    if (codeset.Has(glyph)) chafa_symbol_map_add_by_range(chafa_->symbols, glyph, glyph);
+    if (codeset.Has(glyph)) glyphs_.push_back(glyph);
   }
-  // The canvas is made anew with the new symbols.
-  if (chafa_->canvas != nullptr) chafa_canvas_unref(chafa_->canvas);
-  chafa_->canvas = nullptr;
+  // The drawer is made anew with the new symbols.
+  if (drawer_ != nullptr) entries_->release(drawer_);
+  drawer_ = nullptr;
+}
+
+void MosaicCells::Load() {
+  if (entries_ != nullptr) return;
+  void* module = LoadModuleFile("mosaic", "terminal");
+  const auto entries =
+      reinterpret_cast<MosaicDrawerEntriesFunction>(dlsym(module, kMosaicDrawerEntriesName));
+  if (entries == nullptr) {
+    throw PresenterError("kelto: " + ModuleFileName("mosaic") + " is not the mosaic's module",
+                         kModuleFailedExitCode);
+  }
+  entries_ = entries();
 }
 
 void MosaicCells::Draw(const DisplayState& screen, CellFrame& frame) {
-  const PictureCells cells = FitPicture(frame.columns(), frame.rows(), 1, 2);
-  if (chafa_->canvas == nullptr || cells.columns != chafa_->columns || cells.rows != chafa_->rows) {
-    if (chafa_->canvas != nullptr) chafa_canvas_unref(chafa_->canvas);
-    if (chafa_->config != nullptr) chafa_canvas_config_unref(chafa_->config);
-    chafa_->config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(chafa_->config, cells.columns, cells.rows);
-    chafa_canvas_config_set_canvas_mode(chafa_->config, CHAFA_CANVAS_MODE_TRUECOLOR);
-    chafa_canvas_config_set_pixel_mode(chafa_->config, CHAFA_PIXEL_MODE_SYMBOLS);
-    chafa_canvas_config_set_symbol_map(chafa_->config, chafa_->symbols);
-    chafa_canvas_config_set_preprocessing_enabled(chafa_->config, FALSE);
-    chafa_canvas_config_set_dither_mode(chafa_->config, CHAFA_DITHER_MODE_NONE);
-    chafa_->canvas = chafa_canvas_new(chafa_->config);
-    chafa_->columns = cells.columns;
-    chafa_->rows = cells.rows;
-  }
-  const std::array<uint32_t, 16> colours = PaletteColours(screen);
-  const uint32_t paper = colours[kBackgroundColour];
-  std::vector<uint8_t> pixels(static_cast<size_t>(kCanvasWidth * kCanvasHeight * 3));
-  size_t at = 0;
-  for (int y = 0; y < kCanvasHeight; ++y) {
-    for (int x = 0; x < kCanvasWidth; ++x) {
-      const uint32_t colour =
-          UnderText(screen, x, y) ? paper : colours[screen.canvas.Get(x, y) & 0x0F];
-      pixels[at++] = static_cast<uint8_t>(colour >> 16);
-      pixels[at++] = static_cast<uint8_t>(colour >> 8);
-      pixels[at++] = static_cast<uint8_t>(colour);
+  if (entries_ == nullptr && !load_failed_) {
+    try {
+      Load();
+    } catch (const PresenterError&) {
+      load_failed_ = true;
     }
   }
-  chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGB8, pixels.data(), kCanvasWidth,
-                               kCanvasHeight, kCanvasWidth * 3);
-  for (int row = 0; row < cells.rows && row < frame.rows(); ++row) {
-    for (int column = 0; column < cells.columns && column < frame.columns(); ++column) {
-      const gunichar glyph = chafa_canvas_get_char_at(chafa_->canvas, column, row);
-      gint ink = 0;
-      gint back = 0;
-      chafa_canvas_get_raw_colors_at(chafa_->canvas, column, row, &ink, &back);
-      const uint32_t ink_colour = ink < 0 ? paper : static_cast<uint32_t>(ink) & 0xFFFFFF;
-      const uint32_t paper_colour = back < 0 ? paper : static_cast<uint32_t>(back) & 0xFFFFFF;
-      frame.At(column, row) = Cell::Text(glyph, ink_colour, paper_colour);
+  const PictureCells cells = FitPicture(frame.columns(), frame.rows(), 1, 2);
+  const std::array<uint32_t, 16> colours = PaletteColours(screen);
+  const uint32_t paper = colours[kBackgroundColour];
+  const auto colour_at = [&](int x, int y) {
+    return UnderText(screen, x, y) ? paper : colours[screen.canvas.Get(x, y) & 0x0F];
+  };
+  const int columns = std::min(cells.columns, frame.columns());
+  const int rows = std::min(cells.rows, frame.rows());
+  if (entries_ != nullptr) {
+    if (drawer_ == nullptr) {
+      drawer_ = entries_->make(all_blocks_ ? nullptr : glyphs_.data(), glyphs_.size());
+    }
+    std::vector<uint8_t> pixels(static_cast<size_t>(kCanvasWidth * kCanvasHeight * 3));
+    size_t at = 0;
+    for (int y = 0; y < kCanvasHeight; ++y) {
+      for (int x = 0; x < kCanvasWidth; ++x) {
+        const uint32_t colour = colour_at(x, y);
+        pixels[at++] = static_cast<uint8_t>(colour >> 16);
+        pixels[at++] = static_cast<uint8_t>(colour >> 8);
+        pixels[at++] = static_cast<uint8_t>(colour);
+      }
+    }
+    std::vector<MosaicCell> drawn(static_cast<size_t>(cells.columns * cells.rows));
+    entries_->draw(drawer_, pixels.data(), kCanvasWidth, kCanvasHeight, cells.columns, cells.rows,
+                   drawn.data());
+    for (int row = 0; row < rows; ++row) {
+      for (int column = 0; column < columns; ++column) {
+        const MosaicCell& cell = drawn[static_cast<size_t>(row * cells.columns + column)];
+        frame.At(column, row) =
+            Cell::Text(cell.glyph, cell.ink < 0 ? paper : static_cast<uint32_t>(cell.ink),
+                       cell.paper < 0 ? paper : static_cast<uint32_t>(cell.paper));
+      }
+    }
+  } else {
+    for (int row = 0; row < rows; ++row) {
+      for (int column = 0; column < columns; ++column) {
+        const int x = (2 * column + 1) * kCanvasWidth / (2 * cells.columns);
+        const uint32_t upper = colour_at(x, (4 * row + 1) * kCanvasHeight / (4 * cells.rows));
+        const uint32_t lower = colour_at(x, (4 * row + 3) * kCanvasHeight / (4 * cells.rows));
+        frame.At(column, row) =
+            half_blocks_ ? Cell::Blocks(upper, lower) : Cell::Text(U' ', upper, upper);
+      }
     }
   }
   OverlayTexts(

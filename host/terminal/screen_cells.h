@@ -3,9 +3,11 @@
 // texts written in mode 9 laid over it as real characters so that they can be read.
 #pragma once
 
-#include <memory>
+#include <cstdint>
+#include <vector>
 
 #include "host/terminal/cell_frame.h"
+#include "host/terminal/mosaic_drawer.h"
 #include "host/text/terminal_codeset.h"
 #include "services/display/display_state.h"
 #include "services/display/screen_image.h"
@@ -49,21 +51,31 @@ void PictureTextCells(const DisplayState& screen, int picture_width, int picture
 // lower half y 5+8r..8+8r. The frame has at least kHalfBlockColumns × kHalfBlockRows cells.
 void HalfBlockCells(const DisplayState& screen, CellFrame& frame);
 
-// Mode 9 scaled into the frame as a mosaic of block symbols, drawn by chafa.
+// Mode 9 scaled into the frame as a mosaic of block symbols, drawn by chafa in a module of its
+// own (mosaic_drawer.h), loaded at the first need.
 class MosaicCells {
  public:
-  MosaicCells();
+  MosaicCells() = default;
   ~MosaicCells();
   MosaicCells(const MosaicCells&) = delete;
   MosaicCells& operator=(const MosaicCells&) = delete;
   // The symbols are those of the terminal's codeset: in one without block elements, the
   // mosaic is of blanks in colour.
   void SetCodeset(const TerminalCodeset& codeset);
+  // Loads the module that draws the mosaic, unless it is loaded. Throws ModuleLibraryMissing
+  // when a library it needs is not installed, else PresenterError.
+  void Load();
+  // Where the module cannot be loaded, the mosaic is the canvas sampled at two points a cell,
+  // in half blocks where the codeset has them.
   void Draw(const DisplayState& screen, CellFrame& frame);
 
  private:
-  struct Chafa;
-  std::unique_ptr<Chafa> chafa_;
+  const MosaicDrawerEntries* entries_ = nullptr;
+  void* drawer_ = nullptr;
+  bool load_failed_ = false;
+  std::vector<uint32_t> glyphs_;  // the block elements of the codeset; all when it is UTF-8
+  bool all_blocks_ = true;
+  bool half_blocks_ = true;  // the codeset has the upper and lower half blocks
 };
 
 }  // namespace kelto

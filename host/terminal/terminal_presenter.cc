@@ -87,6 +87,16 @@ void TerminalPresenter::Open() {
   } else if (answers_.sixel) {
     picture_protocol_ = PictureProtocol::kSixel;
   }
+  // A terminal that shows a mosaic from the start has its module loaded now, so that a missing
+  // library refuses the display as it is chosen; any other only at the first mosaic it needs.
+  if (!picture_protocol_ && !ShowsHalfBlocks(size)) {
+    try {
+      mosaic_.Load();
+    } catch (const PresenterError&) {
+      terminal_.Close();
+      throw;
+    }
+  }
   terminal_.SetRestoreBytes(SetBackBytes("", /*cursor_style_changed=*/true));
   std::string start = kAlternateScreen;
   start += kBracketedPaste;
@@ -275,8 +285,7 @@ void TerminalPresenter::Present() {
   } else if (picture_protocol_) {
     picture = true;
     PresentPicture(size, wanted, body);
-  } else if (size.columns >= kHalfBlockColumns && size.rows >= kHalfBlockRows &&
-             codeset_.Has(U'\u2580') && codeset_.Has(U'\u2584') && codeset_.Has(U'\u2588')) {
+  } else if (ShowsHalfBlocks(size)) {
     HalfBlockCells(screen_, wanted);
   } else {
     mosaic_.Draw(screen_, wanted);
@@ -297,6 +306,11 @@ void TerminalPresenter::Present() {
   out += body;
   PresentCursor(first_row, out);
   if (!out.empty()) terminal_.Write(out);
+}
+
+bool TerminalPresenter::ShowsHalfBlocks(const TerminalSize& size) const {
+  return size.columns >= kHalfBlockColumns && size.rows >= kHalfBlockRows &&
+         codeset_.Has(U'\u2580') && codeset_.Has(U'\u2584') && codeset_.Has(U'\u2588');
 }
 
 PixelSize TerminalPresenter::CellPixels(const TerminalSize& size) const {
