@@ -30,6 +30,12 @@ struct AliasedName {
 // skipping an alias that equals a valid name there (without regard to case) or one already given.
 std::vector<AliasedName> ShortAliases(std::span<const std::string> names);
 
+// Those of ShortAliases(names) whose alias begins with `first` and has the extension `extension`
+// (upper case; empty for none), found without sorting the other names: an alias can equal only
+// one that begins and ends as it does, so the others do not change these.
+std::vector<AliasedName> ShortAliasesLike(std::span<const std::string> names, char first,
+                                          std::string_view extension);
+
 // The entry among `names` that a shaped DOS component reaches: the exact name, or the name
 // without an empty extension ("NAME." is also "NAME"); else the first in byte order that differs
 // from one of these only in letter case; else the name whose alias it is (without regard to
