@@ -1,7 +1,8 @@
 // What the size of a folder costs a viewing: a file reached by its alias (`HOLIDA~1.JPG`) and by
 // the upper-case name of a lower-case file (`F33K.BIN`, as `kelto FILE` types it), in a folder of
 // 100,000 files beside the same in a folder of 20 and beside one `ls -f` of the big folder: a page
-// (the 57 pages after the first) and the start (the first page); and the start in a working folder
+// (from the second page's prompt to the last one's, keys through a pipe) and the start (the first
+// page); and the start in a working folder
 // whose DOS name is an alias among 1,000 neighbours beside the same among 10 and beside one
 // `ls -f` of its parent. Processor time, medians over rounds run in turn, with the quartiles.
 //   folder_bench [FILES]      (default 100000)
@@ -106,19 +107,49 @@ fs::path MakeWorkingFolder(const fs::path& parent, size_t neighbours) {
   return working;
 }
 
+size_t CountOf(const std::string& text, std::string_view what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+// The processor time of a page in a viewing of `name` in `folder`, keys through a pipe: from the
+// second page's prompt to the last one's, divided by the pages between.
+double PageCost(const std::string& program, const fs::path& folder, const std::string& name) {
+  int keys[2];
+  if (pipe2(keys, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const fs::path output = folder.parent_path() / "page-cost-output";
+  const pid_t pid = Spawn({{program, "--display=none"}, folder, "", output.string()}, keys[0]);
+  close(keys[0]);
+  const auto until_prompts = [&](size_t prompts) {
+    for (int tries = 0; tries < 20000; ++tries) {
+      std::ifstream in(output, std::ios::binary);
+      const std::string text(std::istreambuf_iterator<char>(in), {});
+      if (CountOf(text, "Press any key to Continue") >= prompts) return;
+      usleep(500);
+    }
+    throw std::runtime_error("the viewing stopped");
+  };
+  const auto type = [&](const std::string& text) {
+    if (write(keys[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+      throw std::runtime_error("write failed");
+    }
+  };
+  type(name + "\rk");
+  until_prompts(2);
+  const double before = CpuMilliseconds(pid);
+  type(std::string(kPages - 2, 'k'));
+  until_prompts(kPages);
+  const double after = CpuMilliseconds(pid);
+  close(keys[1]);
+  WaitFor(pid, std::chrono::steady_clock::now());
+  return (after - before) / (kPages - 2);
+}
+
 void ReportLookups(const char* what, const Rounds& rounds, size_t files) {
   // The kinds: 0 whole viewing in the big folder, 1 its first page alone, 2 and 3 the same in
   // the small folder, 4 `ls -f` of the big folder.
-  const auto page = [](const std::vector<Cost>& round, size_t whole) {
-    return (round[whole].cpu_ms - round[whole + 1].cpu_ms) / (kPages - 1);
-  };
   const std::string big = std::to_string(files);
-  PrintAgainst(
-      std::string(what) + ": a page at " + big + " files vs at 20",
-      rounds.Of([&](const auto& round) { return page(round, 0); }),
-      rounds.Of([&](const auto& round) { return page(round, 2); }),
-      rounds.Of([&](const auto& round) { return page(round, 0) / std::max(page(round, 2), 1e-3); }),
-      1.2);
   const auto start = [](const std::vector<Cost>& round) {
     return round[1].cpu_ms - round[3].cpu_ms;
   };
@@ -168,7 +199,21 @@ int main(int argc, char** argv) {
     const Rounds rounds = RunInTurn({viewing(big, whole), viewing(big, one), viewing(small, whole),
                                      viewing(small, one), list(big)},
                                     3, 21, std::chrono::seconds(25));
+    std::vector<double> big_pages, small_pages, page_ratios;
+    const auto started = std::chrono::steady_clock::now();
+    for (int round = 0; round < 41; ++round) {
+      if (round >= 5 && std::chrono::steady_clock::now() - started > std::chrono::seconds(15)) {
+        break;
+      }
+      const double in_big = PageCost(program, big, name);
+      const double in_small = PageCost(program, small, name);
+      big_pages.push_back(in_big);
+      small_pages.push_back(in_small);
+      page_ratios.push_back(in_big / in_small);
+    }
     PrintRoundsHeader();
+    PrintAgainst(std::string(name) + ": a page at " + std::to_string(files) + " files vs at 20",
+                 SpreadOf(big_pages), SpreadOf(small_pages), SpreadOf(page_ratios), 1.2);
     ReportLookups(name, rounds, files);
     if (std::string(name) == "HOLIDA~1.JPG") {
       const long big_peak = PeakMemoryKib(viewing(big, whole));

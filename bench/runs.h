@@ -32,8 +32,9 @@ struct Cost {
   double wall_ms = 0;
 };
 
-// Starts `run`; standard error goes to /dev/null.
-pid_t Spawn(const Run& run);
+// Starts `run`, its standard input from `input` where that is given; standard error goes to
+// /dev/null.
+pid_t Spawn(const Run& run, int input = -1);
 // Waits for a started run and tells its cost.
 Cost WaitFor(pid_t pid, std::chrono::steady_clock::time_point started);
 Cost RunOnce(const Run& run);

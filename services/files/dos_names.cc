@@ -166,18 +166,60 @@ std::vector<AliasedName> GiveAliases(std::span<const std::string_view> long_name
   return aliases;
 }
 
-// The aliases of the long names of `names` whose parts `keep` accepts, given in byte order among
+// Whether the alias parts of `name` (PartsOf) begin with `first` and have the extension
+// `extension`, told without making them: the character each kept one of the name stands for,
+// until the answer is known.
+bool PartsAre(std::string_view name, char first, std::string_view extension) {
+  const size_t lead = name.find_first_not_of('.');
+  name.remove_prefix(lead == std::string_view::npos ? name.size() : lead);
+  const size_t dot = name.rfind('.');
+  // Calls `take` with each character of the alias that `part` gives, until it returns false.
+  const auto each = [](std::string_view part, auto take) {
+    size_t i = 0;
+    while (i < part.size()) {
+      const char c = part[i];
+      if (IsPrintableAscii(c) || IsRefused(c)) {
+        ++i;
+        if (c != ' ' && c != '.' && !IsRefused(c) && !take(ToUpper(c))) return;
+      } else {
+        i += std::max<size_t>(1, Utf8SequenceLength(part.substr(i)));
+        if (!take('_')) return;
+      }
+    }
+  };
+  char begins = '_';  // an empty base
+  each(name.substr(0, dot), [&begins](char c) {
+    begins = c;
+    return false;
+  });
+  if (begins != first) return false;
+  size_t matched = 0;
+  bool same = true;
+  if (dot != std::string_view::npos) {
+    each(name.substr(dot + 1), [&](char c) {
+      if (matched >= extension.size() || extension[matched] != c) {
+        same = matched >= kExtensionLength;  // what lies beyond three characters is dropped
+        return false;
+      }
+      ++matched;
+      return true;
+    });
+  }
+  return same && matched == extension.size();
+}
+
+// The aliases of the long names of `names` that `keep` accepts, given in byte order among
 // themselves, passing over the valid names that `keep_taken` accepts.
-template <typename KeepParts, typename KeepTaken>
-std::vector<AliasedName> AliasesOfSome(std::span<const std::string> names, KeepParts keep,
+template <typename Keep, typename KeepTaken>
+std::vector<AliasedName> AliasesOfSome(std::span<const std::string> names, Keep keep,
                                        KeepTaken keep_taken) {
   std::set<std::string, std::less<>> taken;
   std::vector<std::pair<std::string_view, AliasParts>> long_names;
   for (const std::string& name : names) {
     if (IsValidDosName(name)) {
       if (keep_taken(name)) taken.insert(ToUpper(name));
-    } else if (AliasParts parts = PartsOf(name); keep(parts)) {
-      long_names.emplace_back(name, std::move(parts));
+    } else if (keep(name)) {
+      long_names.emplace_back(name, PartsOf(name));
     }
   }
   std::sort(long_names.begin(), long_names.end(),
@@ -202,7 +244,7 @@ std::string_view ExtensionOf(std::string_view alias) {
 
 std::vector<AliasedName> ShortAliases(std::span<const std::string> names) {
   return AliasesOfSome(
-      names, [](const AliasParts&) { return true; }, [](const std::string&) { return true; });
+      names, [](const std::string&) { return true; }, [](const std::string&) { return true; });
 }
 
 std::vector<AliasedName> ShortAliasesLike(std::span<const std::string> names, char first,
@@ -218,10 +260,7 @@ std::vector<AliasedName> ShortAliasesLike(std::span<const std::string> names, ch
   }
   // Only a valid name with a tilde can equal an alias.
   return AliasesOfSome(
-      names,
-      [&](const AliasParts& parts) {
-        return parts.base.front() == first && parts.extension == extension;
-      },
+      names, [&](const std::string& name) { return PartsAre(name, first, extension); },
       [&](const std::string& name) {
         return ToUpper(name.front()) == first && name.find('~') != std::string::npos;
       });
