@@ -9,9 +9,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/posix/posix_directories.h"
+#include "host/posix/posix_dos_drive.h"
 #include "host/text/shell_quoted.h"
 #include "services/files/dos_path.h"
-#include "services/files/posix_dos_drive.h"
 #include "services/run_error.h"
 
 namespace kelto {
@@ -55,7 +56,7 @@ std::string ResolvedHostPath(const std::string& file) {
 // FILE's DOS name: below the current directory relative to it, else from the root.
 std::string DosNameOf(const std::string& host_path,
                       const std::optional<WorkingDirectory>& working) {
-  const std::string form = DosFormOf(host_path);
+  const std::string form = DosFormOf(PosixDirectories(), host_path);
   if (!working || !IsBelow(host_path, working->host_path)) return "C:\\" + form;
   std::string_view relative = form;
   for (size_t skipped = ComponentCount(working->host_path); skipped > 0; --skipped) {
@@ -127,7 +128,7 @@ std::string TypedNameOf(const std::string& file, const std::optional<WorkingDire
 
 DosStart PrepareDosStart(const std::optional<std::string>& file) {
   DosStart start;
-  start.working_directory = ReadWorkingDirectory();
+  start.working_directory = ReadWorkingDirectory(PosixDirectories());
   if (const auto& working = start.working_directory; working && !working->FitsDos()) {
     throw StartRefused("kelto: the working directory is too deep for DOS: its DOS form " +
                        ShellQuoted("\\" + working->dos_form, Quoting::kWhereNeeded) + " has " +

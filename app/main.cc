@@ -10,25 +10,27 @@
 #include <string_view>
 #include <vector>
 
-#include <unistd.h>
-
+#include "app/display_choice.h"
 #include "app/dos_start.h"
 #include "app/end_reason.h"
+#include "app/module_seam.h"
 #include "app/options.h"
 #include "app/presented_run.h"
+#include "app/start_checks.h"
+#include "app/surroundings.h"
+#include "host/kit/displays.h"
 #include "host/modules/module_path.h"
-#include "host/modules/presenter_module.h"
-#include "host/png/screen_png_writer.h"
 #include "host/png/screenshots.h"
+#include "host/posix/posix_dos_drive.h"
+#include "host/posix/posix_printer_port.h"
+#include "host/posix/process_standard_streams.h"
+#include "host/posix/process_startup_facts.h"
 #include "host/process/process_start.h"
 #include "host/process/program_with_modules.h"
 #include "host/process/signal_keys.h"
-#include "host/text/terminal_codeset.h"
-#include "host/text/text_left_on_screen.h"
 #include "services/errors/error_report.h"
 #include "services/errors/startup_facts.h"
 #include "services/run_time.h"
-#include "services/standard_streams.h"
 #include "viewer/main_flow.h"
 
 extern char** environ;
@@ -52,11 +54,113 @@ constexpr int kUsageExitCode = 2;
 // As cat and xxd end when their output cannot be written.
 constexpr int kOutputFailedExitCode = 1;
 
+// What is settled before the run time is made.
+struct Start {
+  Start() = default;
+  Start(const Start&) = delete;
+  Start& operator=(const Start&) = delete;
+
+  kelto::Options options;
+  kelto::StartupFacts facts;
+  std::vector<const kelto::Display*> displays;
+  kelto::DosStart dos_start;
+  std::optional<kelto::Screenshots> screenshots;
+};
+
+std::vector<std::string_view> Arguments(int argc, char** argv) {
+  return std::vector<std::string_view>(argv + (argc > 0 ? 1 : argc), argv + argc);
+}
+
+// --help and --version, answered without anything else.
+int Answer(const kelto::Options& options) {
+  if (options.action == kelto::Options::Action::kHelp) {
+    std::fputs(kelto::UsageText().c_str(), stdout);
+  } else {
+    std::puts("kelto " KELTO_VERSION);
+  }
+  return 0;
+}
+
 // The run time's own start failing for want of stack: its report, and the exit of that layer.
 int FailForWantOfStack(kelto::ProcessStandardStreams& streams) {
   streams.WriteOutput(kelto::FormatLowestLayerFailure(kelto::LowestLayerFailure::kStackOverflow));
   streams.FlushOutput();
   return kelto::kLowestLayerExitCode;
+}
+
+int FailForWantOfStack() {
+  kelto::ProcessStandardStreams streams;
+  return FailForWantOfStack(streams);
+}
+
+// Only what the choice turns on is looked at: a display asked for needs its module alone, and a
+// script needs nothing at all.
+kelto::Surroundings ProbeSurroundings(const kelto::Options& options) {
+  kelto::Surroundings surroundings;
+  if (options.display == nullptr) surroundings = kelto::ReadSurroundings();
+  for (const kelto::Display& display : kelto::Displays()) {
+    const bool looked_for =
+        options.display != nullptr ? options.display == &display : surroundings.Shows(display.need);
+    if (display.has_module && looked_for && kelto::ModuleAvailable(display.name)) {
+      surroundings.built.push_back(display.name);
+    }
+  }
+  return surroundings;
+}
+
+// FILE and the printer, before the screenshot folder is made, so that a refused FILE leaves
+// nothing behind.
+void CheckFileAndPrinter(Start& start) {
+  start.dos_start = kelto::PrepareDosStart(start.options.file);
+  if (start.options.printer) kelto::CheckPrinter(*start.options.printer);
+}
+
+void TakeScreenshots(Start& start, kelto::ScreenPngWriter write_png) {
+  if (!start.options.screenshots) return;
+  kelto::CheckScreenshotDirectory(*start.options.screenshots);
+  start.screenshots.emplace(*start.options.screenshots, std::move(write_png));
+}
+
+// The screen and the program's data are the memory it needs before anything else: nothing when
+// there is not enough of it.
+std::unique_ptr<kelto::RunTime> MakeRunTime(const kelto::Machine& machine, Start& start) {
+  std::unique_ptr<kelto::RunTime> run_time;
+  try {
+    run_time.reset(new kelto::RunTime(machine));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  if (start.screenshots) run_time->set_screen_watcher(&*start.screenshots);
+  if (start.options.printer) run_time->SetPrinter(*start.options.printer);
+  kelto::ApplyDosStart(start.dos_start, *run_time);
+  return run_time;
+}
+
+// The presenter's screen becomes the start mode, and its bell the program's.
+void AttachPresenter(kelto::Presenter* presenter, kelto::RunTime& run_time, Start& start) {
+  if (presenter == nullptr) return;
+  start.facts.console_keyboard = true;
+  start.facts.start_mode.columns = presenter->start_screen().columns;
+  start.facts.start_mode.rows = presenter->start_screen().rows;
+  run_time.display_state().bell = presenter;
+  run_time.keyboard_state().room_bell = [presenter] { presenter->Ring(); };
+}
+
+// How the program is ended from outside: by a signal, a closed or failing output.
+void WatchTheEnds(kelto::SignalKeys& signal_keys, kelto::Presenter* presenter,
+                  kelto::KeyboardDevice& keyboard, kelto::ProcessStandardStreams& streams,
+                  kelto::ProgramLink& link, kelto::RunTime& run_time) {
+  if (presenter != nullptr)
+    signal_keys.SetBeforeForcedEnd([presenter] { presenter->EmergencyRestore(); });
+  // A closed output pipe ends the program as SIGTERM does, and with SIGPIPE's own status.
+  streams.SetOutputClosedHandler([&keyboard, &streams] {
+    keyboard.RequestTermination(SIGPIPE);
+    streams.InterruptInput();
+  });
+  // An output that cannot be written ends the program at once, as a closed pipe does, and then
+  // the process with its own exit code and a word on standard error.
+  streams.SetOutputFailedHandler([&link] { link.EndAtOnce(kOutputFailedExitCode); });
+  run_time.files().SetEndingDescriptor(streams.interrupt_descriptor());
 }
 
 // What the host has to add to the end, once the screen is given back.
@@ -78,171 +182,69 @@ void TellTheEnd(const kelto::ProcessStandardStreams& streams, kelto::RunTime& ru
   }
 }
 
+// The exit code of the process, or the signal that ended it taken as its default action.
+int ExitCode(int exit_code, int signal, const kelto::ProgramLink& link, kelto::RunTime& run_time) {
+  if (link.forced_exit_code() >= 0) return link.forced_exit_code();
+  if (signal == 0) signal = run_time.keyboard_state().termination_signal.load();
+  if (signal != 0) kelto::SignalKeys::TakeDefaultAction(signal);
+  return exit_code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   kelto::StartProcess();
   // The whole command line is checked before anything else happens.
-  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : argc), argv + argc);
-  kelto::Options options;
-  std::vector<kelto::DisplayKind> displays;
-  kelto::DosStart dos_start;
-  kelto::ScreenPngWriter write_png;
-  kelto::StartupFacts facts;
+  Start start;
   try {
-    options = kelto::ParseOptions(arguments);
-    if (options.action == kelto::Options::Action::kHelp) {
-      std::fputs(kelto::UsageText().c_str(), stdout);
-      return 0;
-    }
-    if (options.action == kelto::Options::Action::kVersion) {
-      std::puts("kelto " KELTO_VERSION);
-      return 0;
-    }
+    start.options = kelto::ParseOptions(Arguments(argc, argv));
+    if (start.options.action != kelto::Options::Action::kRun) return Answer(start.options);
     // Before the working directory is read: in some builds that takes more of the stack than a
     // limit too small for the run time leaves.
-    facts = kelto::ReadProcessStartupFacts(environ);
-    if (!facts.enough_memory_for_stack) {
-      kelto::ProcessStandardStreams streams;
-      return FailForWantOfStack(streams);
-    }
-    // Only what the choice turns on is looked at: a display asked for needs its module alone,
-    // and a script needs nothing at all.
-    kelto::Surroundings surroundings;
-    if (options.display) {
-      if (*options.display != kelto::DisplayKind::kNone) {
-        const bool built = kelto::ModuleAvailable(kelto::NameOf(*options.display));
-        surroundings.window_built = surroundings.terminal_built = built;
-      }
-    } else {
-      surroundings = kelto::ReadSurroundings();
-      if (!surroundings.scripted) {
-        surroundings.window_built =
-            surroundings.graphical_display && kelto::ModuleAvailable("window");
-        surroundings.terminal_built =
-            surroundings.controlling_terminal && kelto::ModuleAvailable("terminal");
-      }
-    }
-    displays = kelto::ChooseDisplays(options, surroundings);
-    // Before the screenshot folder is made, so that a refused FILE leaves nothing behind.
-    dos_start = kelto::PrepareDosStart(options.file);
-    if (options.printer) kelto::CheckPrinter(*options.printer);
-    if (options.screenshots) {
-      if constexpr (kelto::kModulesLoadHere) {
-        try {
-          write_png = kelto::LoadScreenPngWriter();
-        } catch (const std::runtime_error& error) {
-          std::fprintf(stderr, "kelto: --screenshots is not available: %s\n", error.what());
-          return kelto::kModuleFailedExitCode;
-        }
-      }
-      if (kelto::kModulesLoadHere ? !write_png : !kelto::ModuleAvailable("png")) {
-        throw kelto::CommandLineError(
-            "kelto: --screenshots is not available: its module is not installed beside the "
-            "program");
-      }
-    }
-    if constexpr (!kelto::kModulesLoadHere) {
-      if (options.screenshots || displays.front() != kelto::DisplayKind::kNone) {
-        kelto::HandOverToProgramWithModules(argv);
-      }
-    }
-    if (options.screenshots) kelto::CheckScreenshotDirectory(*options.screenshots);
+    start.facts = kelto::ReadProcessStartupFacts(environ);
+    if (!start.facts.enough_memory_for_stack) return FailForWantOfStack();
+    start.displays = kelto::ChooseDisplays(start.options, ProbeSurroundings(start.options));
+    CheckFileAndPrinter(start);
+    kelto::ScreenPngWriter write_png = kelto::TakeTheModules(start.options, start.displays, argv);
+    TakeScreenshots(start, std::move(write_png));
   } catch (const kelto::CommandLineError& error) {
     std::fprintf(stderr, "%s\nTry 'kelto --help' for more.\n", error.what());
     return kUsageExitCode;
   } catch (const kelto::StartRefused& refusal) {
     std::fprintf(stderr, "%s\n", refusal.what());
     return kUsageExitCode;
+  } catch (const kelto::ModuleUnavailable& failure) {
+    std::fprintf(stderr, "%s\n", failure.what());
+    return kelto::kModuleFailedExitCode;
   }
-  std::optional<kelto::Screenshots> screenshots;
-  if (options.screenshots) screenshots.emplace(*options.screenshots, std::move(write_png));
 
   kelto::ProcessStandardStreams streams;
-  // The screen and the program's data are the memory it needs before anything else.
-  std::unique_ptr<kelto::RunTime> run_time;
-  try {
-    run_time.reset(new kelto::RunTime(streams));
-  } catch (const std::bad_alloc&) {
-    facts.enough_memory_for_stack = false;
-  }
-  if (!facts.enough_memory_for_stack) return FailForWantOfStack(streams);
-  if (screenshots) run_time->set_screen_watcher(&*screenshots);
-  if (options.printer) run_time->SetPrinter(*options.printer);
-  kelto::ApplyDosStart(dos_start, *run_time);
+  kelto::PosixDosDrive drive;
+  kelto::PosixPrinterPort printer;
+  const std::unique_ptr<kelto::RunTime> run_time = MakeRunTime({streams, drive, printer}, start);
+  if (run_time == nullptr) return FailForWantOfStack(streams);
   kelto::MainFlow main_flow(*run_time);
   kelto::KeyboardDevice keyboard(run_time->keyboard_state());
 
-  // The first presenter that can be had; one that was asked for must be had.
   kelto::ProgramLink link(keyboard, streams);
-  const kelto::PresenterSetup setup{&run_time->display_state(), &link};
-  std::shared_ptr<kelto::Presenter> opened;
-  kelto::DisplayKind display = kelto::DisplayKind::kNone;
-  if constexpr (kelto::kModulesLoadHere) {
-    for (const kelto::DisplayKind kind : displays) {
-      if (kind == kelto::DisplayKind::kNone) break;
-      try {
-        opened = kelto::OpenPresenter(kelto::NameOf(kind), setup);
-        display = kind;
-        break;
-      } catch (const kelto::ModuleLibraryMissing& error) {
-        // Passed over, with the package to install, unless it was asked for.
-        std::fprintf(stderr, "%s\n", error.what());
-        if (options.display) return error.exit_code();
-      } catch (const kelto::PresenterError& error) {
-        // The terminal is where the user is: one that cannot serve is refused, not passed over.
-        if (options.display || kind == kelto::DisplayKind::kTerminal) {
-          std::fprintf(stderr, "%s\n", error.what());
-          return error.exit_code();
-        }
-      }
-    }
+  kelto::OpenedDisplay opened;
+  try {
+    opened = kelto::OpenFirstDisplay(start.displays, start.options.display != nullptr,
+                                     {&run_time->display_state(), &link});
+  } catch (const kelto::PresenterError& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return error.exit_code();
   }
-  kelto::Presenter* presenter = opened.get();
-  if (presenter != nullptr) {
-    facts.console_keyboard = true;
-    facts.start_mode.columns = presenter->start_screen().columns;
-    facts.start_mode.rows = presenter->start_screen().rows;
-    run_time->display_state().bell = presenter;
-    run_time->keyboard_state().room_bell = [presenter] { presenter->Ring(); };
-  }
+  kelto::Presenter* presenter = opened.presenter.get();
+  AttachPresenter(presenter, *run_time, start);
 
   kelto::SignalKeys signal_keys(keyboard, [&streams] { streams.InterruptInput(); });
-  if (presenter != nullptr)
-    signal_keys.SetBeforeForcedEnd([presenter] { presenter->EmergencyRestore(); });
-  // A closed output pipe ends the program as SIGTERM does, and with SIGPIPE's own status.
-  streams.SetOutputClosedHandler([&keyboard, &streams] {
-    keyboard.RequestTermination(SIGPIPE);
-    streams.InterruptInput();
-  });
-  // An output that cannot be written ends the program at once, as a closed pipe does, and then
-  // the process with its own exit code and a word on standard error.
-  streams.SetOutputFailedHandler([&link] { link.EndAtOnce(kOutputFailedExitCode); });
-  run_time->files().SetEndingDescriptor(streams.interrupt_descriptor());
-  const auto run = [&] { return run_time->Run(facts, [&main_flow] { main_flow.Run(); }); };
-  int exit_code = 0;
-  if constexpr (kelto::kModulesLoadHere) {
-    exit_code = presenter != nullptr ? kelto::RunBesidePresenter(*presenter, run) : run();
-  } else {
-    exit_code = run();
-  }
-  // A window's text screen is gone with the window; on the PC it would have stayed on the
-  // screen above the prompt, so it stays on the terminal that started the program.
-  if constexpr (kelto::kModulesLoadHere) {
-    if (display == kelto::DisplayKind::kWindow && isatty(STDOUT_FILENO) == 1) {
-      streams.FlushOutput();
-      // In the terminal's codeset, as the terminal presenter writes it.
-      const std::string text = kelto::TerminalCodeset::OfLocale("").FromUtf8(
-          kelto::TextLeftOnScreen(run_time->display_state()));
-      std::fputs(text.c_str(), stdout);
-      std::fflush(stdout);
-    }
-  }
+  WatchTheEnds(signal_keys, presenter, keyboard, streams, link, *run_time);
+  const int exit_code = kelto::RunOn(
+      presenter, [&] { return run_time->Run(start.facts, [&main_flow] { main_flow.Run(); }); });
+  kelto::LeaveOnTerminal(*opened.display, streams, run_time->display_state());
   streams.FlushOutput();
-  int signal = signal_keys.Finish();
-  TellTheEnd(streams, *run_time, main_flow, dos_start);
-  if (link.forced_exit_code() >= 0) return link.forced_exit_code();
-  if (signal == 0) signal = run_time->keyboard_state().termination_signal.load();
-  if (signal != 0) kelto::SignalKeys::TakeDefaultAction(signal);
-  return exit_code;
+  const int signal = signal_keys.Finish();
+  TellTheEnd(streams, *run_time, main_flow, start.dos_start);
+  return ExitCode(exit_code, signal, link, *run_time);
 }

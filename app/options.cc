@@ -1,15 +1,8 @@
 #include "app/options.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
 
 #include "host/text/shell_quoted.h"
-#include "services/standard_streams.h"
 
 namespace kelto {
 namespace {
@@ -17,19 +10,13 @@ namespace {
 constexpr std::string_view kDisplayOption = "--display=";
 constexpr std::string_view kScreenshotsOption = "--screenshots=";
 constexpr std::string_view kPrinterOption = "--printer=";
+// Where the help of an option begins in the usage text.
+constexpr size_t kUsageColumn = 22;
 
-DisplayKind ParseDisplay(std::string_view value) {
-  for (const DisplayKind kind :
-       {DisplayKind::kWindow, DisplayKind::kTerminal, DisplayKind::kNone}) {
-    if (value == NameOf(kind)) return kind;
-  }
+const Display* ParseDisplay(std::string_view value) {
+  if (const Display* display = FindDisplay(value)) return display;
   throw CommandLineError("kelto: invalid display " + ShellQuoted(value) +
-                         " (valid: window, terminal, none)");
-}
-
-bool IsSet(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
+                         " (valid: " + DisplayNames() + ")");
 }
 
 }  // namespace
@@ -69,7 +56,7 @@ Options ParseOptions(std::span<const std::string_view> arguments) {
       if (printer.empty()) throw CommandLineError("kelto: --printer needs a file or device");
       options.printer = std::filesystem::path(printer);
     } else if (argument == "--display" || argument == "--screenshots" || argument == "--printer") {
-      const std::string_view example = argument == "--display"       ? "none"
+      const std::string_view example = argument == "--display"       ? Displays().back().name
                                        : argument == "--screenshots" ? "DIR"
                                                                      : "PATH";
       throw CommandLineError("kelto: option " + ShellQuoted(argument) + " needs a value, as in " +
@@ -81,118 +68,22 @@ Options ParseOptions(std::span<const std::string_view> arguments) {
   return options;
 }
 
-std::string_view NameOf(DisplayKind kind) {
-  switch (kind) {
-    case DisplayKind::kWindow:
-      return "window";
-    case DisplayKind::kTerminal:
-      return "terminal";
-    case DisplayKind::kNone:
-      break;
-  }
-  return "none";
-}
-
-bool Surroundings::Built(DisplayKind kind) const {
-  switch (kind) {
-    case DisplayKind::kWindow:
-      return window_built;
-    case DisplayKind::kTerminal:
-      return terminal_built;
-    case DisplayKind::kNone:
-      break;
-  }
-  return true;
-}
-
-Surroundings ReadSurroundings() {
-  Surroundings surroundings;
-  surroundings.scripted = CarriesData(0) && CarriesData(1);
-  if (surroundings.scripted) return surroundings;  // nothing else decides then
-  surroundings.graphical_display = IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
-  const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  surroundings.controlling_terminal = terminal >= 0;
-  if (terminal >= 0) close(terminal);
-  return surroundings;
-}
-
-std::vector<DisplayKind> ChooseDisplays(const Options& options, const Surroundings& surroundings) {
-  if (options.display) {
-    if (!surroundings.Built(*options.display)) {
-      throw CommandLineError("kelto: --display=" + std::string(NameOf(*options.display)) +
-                             " is not available: its module is not installed beside the "
-                             "program; use --display=none");
-    }
-    return {*options.display};
-  }
-  std::vector<DisplayKind> kinds;
-  if (!surroundings.scripted) {
-    if (surroundings.graphical_display && surroundings.window_built) {
-      kinds.push_back(DisplayKind::kWindow);
-    }
-    if (surroundings.controlling_terminal && surroundings.terminal_built) {
-      kinds.push_back(DisplayKind::kTerminal);
-    }
-  }
-  kinds.push_back(DisplayKind::kNone);
-  return kinds;
-}
-
-void CheckScreenshotDirectory(const std::filesystem::path& directory) {
-  const std::string shown = ShellQuoted(directory.string());
-  // Made with its missing parents, as mkdir -p makes them.
-  std::error_code error;
-  std::filesystem::create_directories(directory, error);
-  if (error) {
-    throw CommandLineError("kelto: cannot make the screenshot directory " + shown + ": " +
-                           error.message());
-  }
-  if (!std::filesystem::is_directory(directory, error)) {
-    throw CommandLineError("kelto: cannot write screenshots into " + shown + ": Not a directory");
-  }
-  std::string probe = (directory / ".kelto-probe-XXXXXX").string();
-  const int fd = mkstemp(probe.data());
-  if (fd < 0) {
-    throw CommandLineError("kelto: cannot write screenshots into " + shown + ": " +
-                           std::strerror(errno));
-  }
-  close(fd);
-  unlink(probe.c_str());
-}
-
-void CheckPrinter(const std::filesystem::path& printer) {
-  const auto refuse = [&printer](int error) {
-    throw CommandLineError("kelto: cannot print to " + ShellQuoted(printer.string()) + ": " +
-                           std::strerror(error));
-  };
-  struct stat status;
-  if (stat(printer.c_str(), &status) == 0) {
-    if (S_ISDIR(status.st_mode)) refuse(EISDIR);
-    if (access(printer.c_str(), W_OK) != 0) refuse(errno);
-    return;
-  }
-  if (errno != ENOENT) refuse(errno);
-  // A new file, made at the first echo, in a folder that is there and takes new files.
-  const std::filesystem::path folder =
-      printer.has_parent_path() ? printer.parent_path() : std::filesystem::path(".");
-  struct stat folder_status;
-  if (stat(folder.c_str(), &folder_status) != 0) refuse(errno);
-  if (!S_ISDIR(folder_status.st_mode)) refuse(ENOTDIR);
-  if (access(folder.c_str(), W_OK | X_OK) != 0) refuse(errno);
-}
-
 std::string UsageText() {
-  return "Usage: kelto [OPTION]... [FILE]\n"
-         "Shows the raw bytes of a file as a picture of their bits, one block of 572 bytes a "
-         "page.\n"
-         "561 of a block's 572 bytes can be seen: its first 11 are drawn and then covered\n"
-         "by the next 11, as the original program drew them.\n"
-         "It asks for the file name; a file named standard.nam must be in the current "
-         "directory.\n"
-         "\n"
-         "  --display=window    a window showing the PC screen\n"
-         "  --display=terminal  the screen in this terminal\n"
-         "  --display=none      no device: the screen exists only in memory and in screenshots\n"
+  std::string text =
+      "Usage: kelto [OPTION]... [FILE]\n"
+      "Shows the raw bytes of a file as a picture of their bits, one block of 572 bytes a "
+      "page.\n"
+      "561 of a block's 572 bytes can be seen: its first 11 are drawn and then covered\n"
+      "by the next 11, which land on the same rows.\n"
+      "It asks for the file name; a file named standard.nam must be in the current "
+      "directory.\n"
+      "\n";
+  for (const Display& display : Displays()) {
+    std::string option = "  --display=" + std::string(display.name);
+    option.resize(std::max(option.size() + 1, kUsageColumn), ' ');
+    text += option + std::string(display.usage) + "\n";
+  }
+  return text +
          "                      Default: window when a graphical display is there, else\n"
          "                      terminal when there is a terminal, else none; none too when\n"
          "                      standard input and output are both redirected.\n"

@@ -1,10 +1,8 @@
 #include "app/options.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <string>
 #include <vector>
 
 namespace kelto {
@@ -16,11 +14,11 @@ Options Parse(std::vector<std::string_view> arguments) {
 
 TEST(OptionsTest, AcceptedCommandLines) {
   EXPECT_EQ(Parse({}).action, Options::Action::kRun);
-  EXPECT_FALSE(Parse({}).display);
+  EXPECT_EQ(Parse({}).display, nullptr);
   EXPECT_FALSE(Parse({}).screenshots);
-  EXPECT_EQ(Parse({"--display=none"}).display, DisplayKind::kNone);
-  EXPECT_EQ(Parse({"--display=window"}).display, DisplayKind::kWindow);
-  EXPECT_EQ(Parse({"--display=terminal", "--display=none"}).display, DisplayKind::kNone);
+  EXPECT_EQ(Parse({"--display=none"}).display, FindDisplay("none"));
+  EXPECT_EQ(Parse({"--display=window"}).display, FindDisplay("window"));
+  EXPECT_EQ(Parse({"--display=terminal", "--display=none"}).display, FindDisplay("none"));
   EXPECT_EQ(Parse({"--screenshots=out/shots"}).screenshots, "out/shots");
   EXPECT_FALSE(Parse({}).file);
   EXPECT_EQ(Parse({"data.bin", "--display=none"}).file, "data.bin");
@@ -64,95 +62,16 @@ TEST(OptionsTest, RefusedCommandLinesNameTheirFault) {
   }
 }
 
-TEST(OptionsTest, DisplayChoice) {
-  using enum DisplayKind;
-  using Kinds = std::vector<DisplayKind>;
-  Surroundings desktop{.graphical_display = true, .controlling_terminal = true};
-  desktop.window_built = desktop.terminal_built = true;
-  Surroundings console = desktop;
-  console.graphical_display = false;
-  Surroundings script = desktop;
-  script.scripted = true;
-  Surroundings unbuilt{.graphical_display = true, .controlling_terminal = true};
-  struct Case {
-    Surroundings surroundings;
-    Kinds kinds;
-  };
-  for (const Case& c :
-       {Case{desktop, {kWindow, kTerminal, kNone}}, Case{console, {kTerminal, kNone}},
-        Case{script, {kNone}}, Case{unbuilt, {kNone}}, Case{{}, {kNone}}}) {
-    EXPECT_EQ(ChooseDisplays({}, c.surroundings), c.kinds);
+TEST(OptionsTest, UsageShowsEveryDisplayAtTheColumnOfTheOptionsHelp) {
+  const std::string usage = UsageText();
+  for (const Display& display : Displays()) {
+    const std::string line = "\n  --display=" + std::string(display.name);
+    const size_t at = usage.find(line + " ");
+    ASSERT_NE(at, std::string::npos) << display.name;
+    // The help after the blanks, at the column where --screenshots=DIR's begins.
+    EXPECT_EQ(usage.find(display.usage, at), at + 1 + 22) << display.name;
   }
-  for (const DisplayKind kind : {kWindow, kTerminal, kNone}) {
-    Options asked;
-    asked.display = kind;
-    EXPECT_EQ(ChooseDisplays(asked, script), Kinds{kind});  // asked for is asked for
-    if (kind != kNone) {
-      EXPECT_THROW(ChooseDisplays(asked, unbuilt), CommandLineError);
-    }
-  }
-}
-
-TEST(OptionsTest, ScreenshotDirectoryMustTakeFiles) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kelto-opt-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path directory = pattern;
-  EXPECT_NO_THROW(CheckScreenshotDirectory(directory));
-  EXPECT_TRUE(std::filesystem::is_empty(directory)) << "the probe is removed";
-  // A missing directory is made with its missing parents, and holds nothing afterwards.
-  EXPECT_NO_THROW(CheckScreenshotDirectory(directory / "missing" / "deeper"));
-  EXPECT_TRUE(std::filesystem::is_empty(directory / "missing" / "deeper"));
-  std::ofstream(directory / "file") << "x";
-  // What cannot be made is refused with the reason.
-  const struct {
-    std::filesystem::path path;
-    std::string_view reason;
-  } refused[] = {
-      {directory / "file", "Not a directory"},
-      {directory / "file" / "below", "Not a directory"},
-      {directory / std::string(300, 'n'), "File name too long"},
-  };
-  for (const auto& c : refused) {
-    SCOPED_TRACE(c.reason);
-    try {
-      CheckScreenshotDirectory(c.path);
-      ADD_FAILURE() << "accepted";
-    } catch (const CommandLineError& error) {
-      EXPECT_NE(std::string_view(error.what()).find(c.reason), std::string_view::npos)
-          << error.what();
-    }
-  }
-  std::filesystem::remove_all(directory);
-}
-
-TEST(OptionsTest, PrinterMustBeWritableOrMadeInAFolderThatIsThere) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kelto-opt-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path directory = pattern;
-  std::ofstream(directory / "file") << "x";
-  EXPECT_NO_THROW(CheckPrinter(directory / "file"));
-  EXPECT_NO_THROW(CheckPrinter(directory / "new.txt"));
-  EXPECT_NO_THROW(CheckPrinter("/dev/null"));
-  EXPECT_FALSE(std::filesystem::exists(directory / "new.txt")) << "made at the first echo";
-  const struct {
-    std::filesystem::path path;
-    std::string_view reason;
-  } refused[] = {
-      {directory, "Is a directory"},
-      {directory / "missing" / "new.txt", "No such file or directory"},
-      {directory / "file" / "new.txt", "Not a directory"},
-  };
-  for (const auto& c : refused) {
-    SCOPED_TRACE(c.reason);
-    try {
-      CheckPrinter(c.path);
-      ADD_FAILURE() << "accepted";
-    } catch (const CommandLineError& error) {
-      EXPECT_NE(std::string_view(error.what()).find(c.reason), std::string_view::npos)
-          << error.what();
-    }
-  }
-  std::filesystem::remove_all(directory);
+  EXPECT_NE(usage.find("\n  --screenshots=DIR   write"), std::string::npos);
 }
 
 }  // namespace

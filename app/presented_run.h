@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "host/kit/presenter.h"
+#include "host/posix/process_standard_streams.h"
 #include "services/keyboard/keyboard_hook.h"
-#include "services/standard_streams.h"
 
 namespace kelto {
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "bench/figures.h"
+#include "services/files/memory_dos_drive.h"
 #include "services/run_time.h"
 #include "viewer/block_renderer.h"
 
@@ -46,7 +47,9 @@ void BM_BareLoop(benchmark::State& run) {
 
 void DrawPages(benchmark::State& run, bool software_arithmetic) {
   MemoryStandardStreams streams({}, true, true);
-  RunTime run_time(streams);
+  MemoryDosDrive drive;
+  MemoryPrinterPort printer;
+  RunTime run_time(Machine{streams, drive, printer});
   StartupFacts facts;
   if (software_arithmetic) facts.no87 = "";
   // Start-up chooses the arithmetic; the benchmark then draws outside the main flow.

@@ -6,14 +6,16 @@
 
 namespace kelto {
 
-RunTime::RunTime(StandardStreams& streams)
-    : streams_(streams),
+RunTime::RunTime(const Machine& machine)
+    : streams_(machine.streams),
       display_(display_state_),
+      files_(machine.drive),
       life_(error_state_, display_, keyboard_, files_, console_),
-      keyboard_(keyboard_state_, streams, life_,
+      keyboard_(keyboard_state_, streams_, life_,
                 [this](int number) { return files_.IsOpen(number); }),
-      console_(streams, display_, keyboard_),
-      line_input_(display_, keyboard_, console_, streams, life_),
+      console_(streams_, display_, keyboard_),
+      line_input_(display_, keyboard_, console_, streams_, life_),
+      printer_(keyboard_state_.printer_echo, machine.printer),
       arithmetic_(MakeFloatingPoint(FloatingPointKind::kHardware)) {
   display_.SetEcho(&printer_);
   files_.LogFailuresTo(last_host_failure_);

@@ -13,6 +13,7 @@
 #include "services/keyboard/keyboard_services.h"
 #include "services/keyboard/line_input.h"
 #include "services/keyboard/printer_echo.h"
+#include "services/machine.h"
 #include "services/services.h"
 #include "services/standard_streams.h"
 
@@ -20,7 +21,7 @@ namespace kelto {
 
 class RunTime final : public Services {
  public:
-  explicit RunTime(StandardStreams& streams);
+  explicit RunTime(const Machine& machine);
 
   // Starts up, runs the main flow and returns the exit code of whichever end it came to; after
   // an end forced by a signal, 128 + its number.
@@ -103,7 +104,7 @@ class RunTime final : public Services {
   KeyboardServices keyboard_;
   DosConsole console_;
   LineInput line_input_;
-  PrinterEcho printer_{keyboard_state_.printer_echo};
+  PrinterEcho printer_;
   std::optional<HostFailure> last_host_failure_;
   std::unique_ptr<FloatingPoint> arithmetic_;
 };

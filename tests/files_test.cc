@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "host/posix/posix_dos_drive.h"
+#include "host/posix/posix_printer_port.h"
 #include "services/errors/startup_facts.h"
 #include "services/run_time.h"
 #include "services/standard_streams.h"
@@ -137,7 +139,9 @@ TEST_F(FilesTest, FileChangedBetweenTwoPagesShowsTheChangeOnTheNextPage) {
     pages.push_back(shown);
     if (page == 1) std::ofstream(file, std::ios::binary | std::ios::trunc) << after;
   });
-  run_time = std::make_unique<RunTime>(streams);
+  PosixDosDrive drive;
+  PosixPrinterPort printer;
+  run_time = std::make_unique<RunTime>(Machine{streams, drive, printer});
   MainFlow main_flow(*run_time);
 
   const fs::path previous = fs::current_path();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/png/png_file.h"
+#include "host/posix/posix_directories.h"
 #include "services/files/host_dos_form.h"
 #include "tests/expected_output.h"
 #include "tests/page_picture.h"
@@ -87,7 +88,9 @@ class LongNamesTest : public ::testing::Test {
     return names;
   }
   // The DOS form of the folder, "\TMP\KTABCDEF" with the usual temporary directory.
-  std::string FolderForm() const { return "\\" + DosFormOf(folder_.path().string()); }
+  std::string FolderForm() const {
+    return "\\" + DosFormOf(PosixDirectories(), folder_.path().string());
+  }
 
   TemporaryDirectory folder_;
   TemporaryDirectory shots_;

@@ -1,14 +1,12 @@
 #include "host/terminal/screen_cells.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "host/kit/presenter.h"
+#include "host/modules/module_loader.h"
 #include "host/modules/module_path.h"
-#include "host/modules/presenter_module.h"
 #include "services/display/code_page_437.h"
 
 namespace kelto {
@@ -186,14 +184,27 @@ void MosaicCells::SetCodeset(const TerminalCodeset& codeset) {
 
 void MosaicCells::Load() {
   if (entries_ != nullptr) return;
-  void* module = LoadModuleFile("mosaic", "terminal");
-  const auto entries =
-      reinterpret_cast<MosaicDrawerEntriesFunction>(dlsym(module, kMosaicDrawerEntriesName));
-  if (entries == nullptr) {
-    throw PresenterError("kelto: " + ModuleFileName("mosaic") + " is not the mosaic's module",
+  try {
+    entries_ = reinterpret_cast<MosaicDrawerEntriesFunction>(
+        LoadModuleEntry("mosaic", kMosaicDrawerEntriesName))();
+  } catch (const ModuleLoadError& error) {
+    // Its words are those of the terminal display, which cannot show its mosaic without it.
+    const std::string detail = error.what();
+    switch (error.reason()) {
+      case ModuleLoadError::Reason::kLibraryMissing:
+        throw ModuleLibraryMissing("kelto: the terminal display is not available: " + detail,
+                                   kModuleFailedExitCode);
+      case ModuleLoadError::Reason::kNotInstalled:
+        throw PresenterError("kelto: the terminal display is not installed whole (" + detail +
+                                 " is missing beside the program)",
+                             kModuleFailedExitCode);
+      case ModuleLoadError::Reason::kNotLoadable:
+      case ModuleLoadError::Reason::kNoEntry:
+        break;
+    }
+    throw PresenterError("kelto: cannot load the terminal display's mosaic: " + detail,
                          kModuleFailedExitCode);
   }
-  entries_ = entries();
 }
 
 void MosaicCells::Draw(const DisplayState& screen, CellFrame& frame) {

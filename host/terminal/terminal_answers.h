@@ -10,21 +10,17 @@
 
 namespace kelto {
 
-// The kitty graphics query, an APC string. Not asked inside tmux or GNU screen, which take
-// such a string for the title of their window and cannot show the pictures anyway.
-inline constexpr char kKittyGraphicsQuery[] = "\x1B_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1B\\";
-// The other queries, device attributes last: every terminal answers that one, so its answer
-// ends the wait for the others.
+// The queries of the terminal's abilities, device attributes last: every terminal answers that
+// one, so its answer ends the wait for the others. The picture protocols' own queries go before
+// them (picture_protocol.h).
 inline constexpr char kTerminalQueries[] =
     "\x1B[?u"
     "\x1B[14t"
     "\x1B[16t"
     "\x1BP$q q\x1B\\"
     "\x1B[c";
-// Asked only of a terminal that has sixel graphics: the largest picture it can show.
-inline constexpr char kSixelQueries[] =
-    "\x1B[?2;4;0S"
-    "\x1B[c";
+// What ends a second round of queries.
+inline constexpr char kDeviceAttributesQuery[] = "\x1B[c";
 
 struct TerminalAnswers {
   int device_attributes = 0;  // answers to CSI c so far: each ends a round of queries

@@ -249,8 +249,9 @@ Bytes Repeat(const Bytes& bytes, size_t times) {
   return all;
 }
 
-// What went wrong with terminals' bytes before, one case each.
-TEST(TerminalKeyDecoder, FaultsOfThePast) {
+// Bytes that are easy to misread: runs of Esc, broken UTF-8, the terminal's own strings and
+// sequences of any length. Each gives the keys it stands for and spoils none of those after it.
+TEST(TerminalKeyDecoder, HardInputGivesItsKeysAndSpoilsNoneAfter) {
   const Bytes e_acute =
       Alt(Join({Tap(pc_key::kKeypad1), Tap(pc_key::kKeypad3), Tap(pc_key::kKeypad0)}));
   Check({

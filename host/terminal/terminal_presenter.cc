@@ -7,11 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 
-#include "host/terminal/kitty_picture.h"
-#include "host/terminal/sixel_picture.h"
 #include "host/text/text_left_on_screen.h"
 
 namespace kelto {
@@ -57,7 +54,10 @@ std::string CursorStyle(int style) {
 }  // namespace
 
 TerminalPresenter::TerminalPresenter(const PresenterSetup& setup)
-    : screen_(*setup.screen), link_(*setup.link), waiting_keys_(link_) {}
+    : screen_(*setup.screen),
+      link_(*setup.link),
+      waiting_keys_(link_),
+      loop_(screen_, {.last_picture_always = true}) {}
 
 TerminalPresenter::~TerminalPresenter() {
   Close();
@@ -82,11 +82,7 @@ void TerminalPresenter::Open() {
   keys_ = TerminalKeyDecoder(codeset_.input());
 
   AskTerminal();
-  if (answers_.kitty_graphics) {
-    picture_protocol_ = PictureProtocol::kKitty;
-  } else if (answers_.sixel) {
-    picture_protocol_ = PictureProtocol::kSixel;
-  }
+  picture_protocol_ = ChoosePictureProtocol(answers_);
   // A terminal that shows a mosaic from the start has its module loaded now, so that a missing
   // library refuses the display as it is chosen; any other only at the first mosaic it needs.
   if (!picture_protocol_ && !ShowsHalfBlocks(size)) {
@@ -115,14 +111,15 @@ void TerminalPresenter::Open() {
 }
 
 void TerminalPresenter::AskTerminal() {
-  std::string queries = InsideMultiplexer() ? "" : kKittyGraphicsQuery;
-  queries += kTerminalQueries;
-  AskRound(queries.c_str(), 1);
-  // Asked only where it means something: a terminal without sixels need not parse it.
-  if (answers_.sixel && answers_.device_attributes == 1) AskRound(kSixelQueries, 2);
+  AskRound(PictureQueries(InsideMultiplexer()) + kTerminalQueries, 1);
+  // Only where the first round was answered whole.
+  const std::string further = FurtherPictureQueries(answers_);
+  if (!further.empty() && answers_.device_attributes == 1) {
+    AskRound(further + kDeviceAttributesQuery, 2);
+  }
 }
 
-void TerminalPresenter::AskRound(const char* queries, int answers_wanted) {
+void TerminalPresenter::AskRound(const std::string& queries, int answers_wanted) {
   terminal_.Write(queries);
   const Clock::time_point deadline = Clock::now() + kAnswerWait;
   while (answers_.device_attributes < answers_wanted) {
@@ -140,17 +137,12 @@ void TerminalPresenter::AskRound(const char* queries, int answers_wanted) {
   }
 }
 
-bool TerminalPresenter::TakeChange() {
-  return screen_.changed.exchange(false, std::memory_order_acquire);
-}
-
 void TerminalPresenter::Ring() {
-  wake_.Ring();
+  loop_.Ring();
 }
 
 void TerminalPresenter::Stop() {
-  stopping_.store(true);
-  wake_.Ring();
+  loop_.Stop();
 }
 
 void TerminalPresenter::NoteSequence(Clock::time_point now) {
@@ -185,92 +177,63 @@ void TerminalPresenter::Run() {
     NoteSequence(Clock::now());
   }
   typed_ = std::string();
-  bool resized = false;
-  bool reading = true;
-  for (;;) {
-    const bool stopping = stopping_.load();
-    const Clock::time_point now = Clock::now();
-    if (TakeChange()) pacing_.Changed(now);
-    // The PC's speaker: the terminal's bell, at most once a frame (the beeps of a paste that
-    // passes the answer's limit are one sound).
-    const uint32_t beeps = screen_.beeps.load(std::memory_order_relaxed);
-    const bool bell_owed = beeps != beeps_;
-    if (bell_owed && now >= next_bell_) {
-      beeps_ = beeps;
-      next_bell_ = now + kFrameInterval;
-      terminal_.Write("\a");
-    }
-    if (stopping) {
-      Present();
-      return;
-    }
-    // After the change was taken: a wait that it finds began after what it shows was drawn.
-    // While keys are held back for it, the program waits only for them, not for the user: it
-    // is shown as while it draws, once a frame.
-    const bool program_waits =
-        screen_.program_waits.load(std::memory_order_acquire) && waiting_keys_.empty();
-    if (resized || pacing_.Due(now, program_waits)) {
-      Present();
-      pacing_.Shown();
-      resized = false;
-    }
+  loop_.Run(*this);
+}
 
-    // The keys held back go in as the PC takes them; while too many wait, the terminal is not
-    // read, and its own queue keeps what comes.
-    waiting_keys_.StrikeWaiting();
-    const bool was_reading = reading;
-    reading = !input_closed_ && !waiting_keys_.full();
-    // A sequence waits for its rest only while that can be read: the time-out begins again
-    // once reading does. In a paste nothing waits for it.
-    if (reading && !was_reading) escape_deadline_ = now + kEscapeWait;
-    const bool escape_waits = reading && keys_.pending() && !keys_.pasting();
+// The PC's speaker: the terminal's bell.
+void TerminalPresenter::Bell() {
+  terminal_.Write("\a");
+}
 
-    int timeout = -1;
-    const auto wait_until = [&timeout, now](Clock::time_point moment) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(moment - now).count();
-      const int milliseconds = static_cast<int>(std::max<int64_t>(left, 0));
-      timeout = timeout < 0 ? milliseconds : std::min(timeout, milliseconds);
-    };
-    if (escape_waits) wait_until(escape_deadline_);
-    if (pacing_.pending()) wait_until(pacing_.due());
-    if (bell_owed) wait_until(next_bell_);
+void TerminalPresenter::Tend(Clock::time_point now) {
+  // The keys held back go in as the PC takes them; while too many wait, the terminal is not
+  // read, and its own queue keeps what comes.
+  waiting_keys_.StrikeWaiting();
+  const bool was_reading = reading_;
+  reading_ = !input_closed_ && !waiting_keys_.full();
+  // A sequence waits for its rest only while that can be read: the time-out begins again
+  // once reading does. In a paste nothing waits for it.
+  if (reading_ && !was_reading) escape_deadline_ = now + kEscapeWait;
+  escape_waits_ = reading_ && keys_.pending() && !keys_.pasting();
+}
 
-    // A terminal that is not read still tells of its end (POLLHUP, POLLERR).
-    pollfd fds[3] = {
-        {wake_.fd(), POLLIN, 0},
-        {resize_fd_, POLLIN, 0},
-        {input_closed_ ? -1 : terminal_.descriptor(), static_cast<short>(reading ? POLLIN : 0), 0}};
-    const int ready = poll(fds, 3, timeout);
-    if (ready < 0 && errno != EINTR) return;
-    if ((fds[0].revents & POLLIN) != 0) wake_.Take();
-    if ((fds[1].revents & POLLIN) != 0) {
-      signalfd_siginfo info;
-      while (read(resize_fd_, &info, sizeof(info)) > 0) {
-      }
-      resized = true;
+bool TerminalPresenter::AddWaits(DeviceWaits& waits) {
+  if (escape_waits_) waits.Until(escape_deadline_);
+  resize_wait_ = waits.Add(resize_fd_, POLLIN);
+  // A terminal that is not read still tells of its end (POLLHUP, POLLERR).
+  terminal_wait_ = waits.Add(input_closed_ ? -1 : terminal_.descriptor(),
+                             static_cast<short>(reading_ ? POLLIN : 0));
+  return true;
+}
+
+void TerminalPresenter::Woken(const DeviceWaits& waits) {
+  if ((waits.At(resize_wait_).revents & POLLIN) != 0) {
+    signalfd_siginfo info;
+    while (read(resize_fd_, &info, sizeof(info)) > 0) {
     }
-    if ((fds[2].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-      TerminalGone();
-    } else if ((fds[2].revents & POLLIN) != 0 && !ReadKeys()) {
-      TerminalGone();
-    }
-    if (escape_waits && !input_closed_ && keys_.pending() && Clock::now() >= escape_deadline_) {
-      keys_.Flush(waiting_keys_);
-    }
+    resized_ = true;
+  }
+  const short terminal = waits.At(terminal_wait_).revents;
+  if ((terminal & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    TerminalGone();
+  } else if ((terminal & POLLIN) != 0 && !ReadKeys()) {
+    TerminalGone();
+  }
+  if (escape_waits_ && !input_closed_ && keys_.pending() && Clock::now() >= escape_deadline_) {
+    keys_.Flush(waiting_keys_);
   }
 }
 
-void TerminalPresenter::Present() {
+bool TerminalPresenter::Present(Clock::time_point, bool) {
+  resized_ = false;
   const TerminalSize size = terminal_.Size();
-  if (size.columns <= 0 || size.rows <= 0) return;
+  if (size.columns <= 0 || size.rows <= 0) return false;
   std::string body;
   if (size.columns != shown_size_.columns || size.rows != shown_size_.rows ||
       size.width_pixels != shown_size_.width_pixels ||
       size.height_pixels != shown_size_.height_pixels) {
     body += kClear;
-    if (picture_shown_ && picture_protocol_ == PictureProtocol::kKitty) {
-      body += KittyDelete(kKittyImageId);
-    }
+    if (picture_shown_) body += picture_protocol_->TakeAway();
     picture_shown_ = false;
     writer_.Cleared(size.columns, size.rows);
   }
@@ -291,8 +254,7 @@ void TerminalPresenter::Present() {
     mosaic_.Draw(screen_, wanted);
   }
   if (!picture && picture_shown_) {
-    // A sixel picture goes with the cells written over it; a kitty one lies under them.
-    if (picture_protocol_ == PictureProtocol::kKitty) body += KittyDelete(kKittyImageId);
+    body += picture_protocol_->TakeAway();
     picture_shown_ = false;
   }
   writer_.Write(wanted, body);
@@ -306,6 +268,7 @@ void TerminalPresenter::Present() {
   out += body;
   PresentCursor(first_row, out);
   if (!out.empty()) terminal_.Write(out);
+  return true;
 }
 
 bool TerminalPresenter::ShowsHalfBlocks(const TerminalSize& size) const {
@@ -331,26 +294,16 @@ PixelSize TerminalPresenter::CellPixels(const TerminalSize& size) const {
 // differs from the one shown.
 void TerminalPresenter::PresentPicture(const TerminalSize& size, CellFrame& wanted,
                                        std::string& out) {
-  const bool sixel = picture_protocol_ == PictureProtocol::kSixel;
   const PixelSize cell = CellPixels(size);
-  int room_width = size.columns * cell.width;
-  // A sixel picture moves the cursor to the row below it: that row is kept free, so that the
-  // screen never scrolls.
-  int room_height = (size.rows - (sixel ? 1 : 0)) * cell.height;
-  if (sixel && answers_.sixel_max_width > 0 && answers_.sixel_max_height > 0) {
-    room_width = std::min(room_width, answers_.sixel_max_width);
-    room_height = std::min(room_height, answers_.sixel_max_height);
-  }
-  const PixelSize pixels = LargestPicture(room_width, room_height);
+  const PixelSize room = picture_protocol_->Room(size.columns, size.rows, cell, answers_);
+  const PixelSize pixels = LargestPicture(room.width, room.height);
   const int columns = (pixels.width + cell.width - 1) / cell.width;
   const int rows = (pixels.height + cell.height - 1) / cell.height;
 
   CellFrame texts(size.columns, size.rows, Cell::Keep());
   PictureTextCells(screen_, pixels.width, pixels.height, cell.width, cell.height, texts);
   IndexedPicture picture = ScaleCanvas(screen_, pixels);
-  // A sixel terminal draws a text over the picture: under the text's cells the picture is the
-  // texts' paper. A kitty picture lies over the text: there it is clear.
-  const uint8_t under_text = sixel ? kBackgroundColour : kClearPixel;
+  const uint8_t under_text = picture_protocol_->UnderText();
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
       if (texts.At(column, row).kind == Cell::Kind::kKeep) continue;
@@ -369,7 +322,7 @@ void TerminalPresenter::PresentPicture(const TerminalSize& size, CellFrame& want
     }
     writer_.Write(under, out);
     writer_.MoveTo(0, 0, out);
-    out += sixel ? SixelPicture(picture) : KittyPicture(picture, kKittyImageId);
+    out += picture_protocol_->Picture(picture);
     writer_.Overdrawn(0, 0, columns, rows);
     picture_shown_ = true;
     shown_picture_ = std::move(picture);
@@ -412,7 +365,7 @@ std::string TerminalPresenter::SetBackBytes(std::string_view text,
                                             bool cursor_style_changed) const {
   std::string bytes;
   if (answers_.kitty_keyboard) bytes += kPopKeyboardFlags;
-  if (picture_protocol_ == PictureProtocol::kKitty) bytes += KittyDelete(kKittyImageId);
+  if (picture_protocol_) bytes += picture_protocol_->TakeAway();
   bytes += kNoBracketedPaste;
   bytes += "\x1B[0m";
   bytes += kNormalScreen;

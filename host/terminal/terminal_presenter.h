@@ -5,17 +5,17 @@
 // screen.
 #pragma once
 
-#include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "host/kit/frame_pacing.h"
+#include "host/kit/device_loop.h"
 #include "host/kit/presenter.h"
-#include "host/kit/wake_bell.h"
 #include "host/terminal/cell_frame.h"
 #include "host/terminal/indexed_picture.h"
+#include "host/terminal/picture_protocol.h"
 #include "host/terminal/screen_cells.h"
 #include "host/terminal/terminal_answers.h"
 #include "host/terminal/terminal_device.h"
@@ -25,9 +25,7 @@
 
 namespace kelto {
 
-enum class PictureProtocol { kSixel, kKitty };
-
-class TerminalPresenter final : public Presenter {
+class TerminalPresenter final : public Presenter, private LoopDevice {
  public:
   explicit TerminalPresenter(const PresenterSetup& setup);
   ~TerminalPresenter() override;
@@ -51,24 +49,28 @@ class TerminalPresenter final : public Presenter {
   // The most read from the terminal at a time, and kept while the answers are awaited at start.
   static constexpr size_t kReadLimit = 4096;
   static constexpr size_t kTypedAtStartLimit = 4096;
-  // While the program keeps drawing, a picture at most at the display's refresh rate.
-  static constexpr std::chrono::microseconds kFrameInterval{16'667};
-  // The kitty image that shows mode 9: each picture takes the place of the last.
-  static constexpr uint32_t kKittyImageId = 0x4B454C;
 
  private:
   using Clock = std::chrono::steady_clock;
 
   void AskTerminal();
-  void AskRound(const char* queries, int answers_wanted);
-  bool TakeChange();
+  void AskRound(const std::string& queries, int answers_wanted);
   // Reads what the terminal has sent, as long as the keys held back leave room; false when the
   // terminal is gone.
   bool ReadKeys();
   // After keys were fed: a sequence begun among them counts as cut short a while from now.
   void NoteSequence(Clock::time_point now);
   void TerminalGone();
-  void Present();
+
+  // The terminal in the device loop.
+  bool HoldsKeys() const override { return !waiting_keys_.empty(); }
+  bool Stale(Clock::time_point) override { return resized_; }
+  bool Present(Clock::time_point now, bool changed) override;
+  void Bell() override;
+  void Tend(Clock::time_point now) override;
+  bool AddWaits(DeviceWaits& waits) override;
+  void Woken(const DeviceWaits& waits) override;
+
   void PresentPicture(const TerminalSize& size, CellFrame& wanted, std::string& out);
   void PresentCursor(int first_row, std::string& out);
   PixelSize CellPixels(const TerminalSize& size) const;
@@ -85,7 +87,7 @@ class TerminalPresenter final : public Presenter {
   DeviceScreen start_screen_;
   TerminalAnswers answers_;
   TerminalCodeset codeset_;
-  std::optional<PictureProtocol> picture_protocol_;
+  std::unique_ptr<PictureProtocol> picture_protocol_;  // null: the terminal shows none
   MosaicCells mosaic_;
   TerminalKeyDecoder keys_;
   WaitingKeys waiting_keys_;
@@ -95,20 +97,22 @@ class TerminalPresenter final : public Presenter {
   uint64_t sequence_start_ = 0;
   Clock::time_point escape_deadline_;
   FrameWriter writer_;
-  FramePacing pacing_{kFrameInterval};
   TerminalSize shown_size_;
   bool picture_shown_ = false;
   IndexedPicture shown_picture_;
   CellFrame shown_picture_texts_;
   std::optional<bool> cursor_shown_;
   int cursor_style_ = -1;  // as last set, -1 before
-  uint32_t beeps_ = 0;
-  Clock::time_point next_bell_;
   bool input_closed_ = false;
+  bool resized_ = false;
+  bool reading_ = true;
+  bool escape_waits_ = false;
+  // Where the descriptors are in the turn's waits.
+  int resize_wait_ = -1;
+  int terminal_wait_ = -1;
 
-  WakeBell wake_;       // rung by Ring and Stop
+  DeviceLoop loop_;     // rung by Ring and Stop
   int resize_fd_ = -1;  // a signalfd for SIGWINCH
-  std::atomic<bool> stopping_{false};
   bool opened_ = false;
 };
 

@@ -4,39 +4,75 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
+#include <utility>
+#include <vector>
 
 namespace kelto {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-TEST(PcKeyOfScancodeTest, EveryPcKeyHasOnePlaceAndTheAliasIsTheOnlyShare) {
-  const std::set<uint8_t> extended_codes = {0x1C, 0x1D, 0x35, 0x38, 0x47, 0x48, 0x49, 0x4B, 0x4D,
-                                            0x4F, 0x50, 0x51, 0x52, 0x53, 0x5B, 0x5C, 0x5D};
-  std::map<std::pair<uint8_t, bool>, int> places;
-  for (const ScancodeKey& entry : kScancodeKeys) {
-    ASSERT_TRUE(entry.key) << entry.scancode;
-    EXPECT_EQ(PcKeyOfScancode(entry.scancode), entry.key) << entry.scancode;
-    ++places[{entry.key.code, entry.key.extended}];
+TEST(PcKeyOfScancodeTest, KeysGiveTheirSetOneCodes) {
+  // The ends of each row of the PC keyboard, where a table shifted by one goes wrong first.
+  const struct {
+    SDL_Scancode scancode;
+    PcKey key;
+  } cases[] = {
+      {SDL_SCANCODE_ESCAPE, {0x01}},
+      {SDL_SCANCODE_1, {0x02}},
+      {SDL_SCANCODE_0, {0x0B}},
+      {SDL_SCANCODE_MINUS, {0x0C}},
+      {SDL_SCANCODE_EQUALS, {0x0D}},
+      {SDL_SCANCODE_BACKSPACE, {0x0E}},
+      {SDL_SCANCODE_TAB, {0x0F}},
+      {SDL_SCANCODE_Q, {0x10}},
+      {SDL_SCANCODE_P, {0x19}},
+      {SDL_SCANCODE_LEFTBRACKET, {0x1A}},
+      {SDL_SCANCODE_RIGHTBRACKET, {0x1B}},
+      {SDL_SCANCODE_A, {0x1E}},
+      {SDL_SCANCODE_L, {0x26}},
+      {SDL_SCANCODE_SEMICOLON, {0x27}},
+      {SDL_SCANCODE_APOSTROPHE, {0x28}},
+      {SDL_SCANCODE_BACKSLASH, {0x2B}},
+      {SDL_SCANCODE_Z, {0x2C}},
+      {SDL_SCANCODE_M, {0x32}},
+      {SDL_SCANCODE_COMMA, {0x33}},
+      {SDL_SCANCODE_PERIOD, {0x34}},
+      {SDL_SCANCODE_SPACE, {0x39}},
+      {SDL_SCANCODE_CAPSLOCK, {0x3A}},
+      {SDL_SCANCODE_F1, {0x3B}},
+      {SDL_SCANCODE_F10, {0x44}},
+      {SDL_SCANCODE_KP_8, {0x48}},
+      {SDL_SCANCODE_KP_MINUS, {0x4A}},
+      {SDL_SCANCODE_KP_5, {0x4C}},
+      {SDL_SCANCODE_KP_PLUS, {0x4E}},
+      {SDL_SCANCODE_KP_1, {0x4F}},
+      {SDL_SCANCODE_KP_0, {0x52}},
+      {SDL_SCANCODE_UP, {0x48, true}},
+      {SDL_SCANCODE_LEFT, {0x4B, true}},
+      {SDL_SCANCODE_RIGHT, {0x4D, true}},
+      {SDL_SCANCODE_DOWN, {0x50, true}},
+      {SDL_SCANCODE_PAGEUP, {0x49, true}},
+      {SDL_SCANCODE_PAGEDOWN, {0x51, true}},
+      {SDL_SCANCODE_END, {0x4F, true}},
+      {SDL_SCANCODE_INSERT, {0x52, true}},
+      {SDL_SCANCODE_LGUI, {0x5B, true}},
+      {SDL_SCANCODE_RGUI, {0x5C, true}},
+      {SDL_SCANCODE_APPLICATION, {0x5D, true}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PcKeyOfScancode(c.scancode), c.key) << c.scancode;
+}
+
+TEST(PcKeyOfScancodeTest, NoTwoHostKeysShareAPcKeyButTheTwoBackslashes) {
+  std::map<std::pair<uint8_t, bool>, std::vector<int>> host_keys;
+  for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
+    const PcKey key = PcKeyOfScancode(static_cast<SDL_Scancode>(scancode));
+    if (key) host_keys[{key.code, key.extended}].push_back(scancode);
   }
-  // 0x01..0x53 without the two codes that PrtSc and Pause share with keypad keys' E0 forms,
-  // 0x56, 0x57, 0x58, and the seventeen E0 keys: the whole enhanced keyboard but PrtSc and
-  // Pause.
-  int plain = 0;
-  for (const auto& [key, count] : places) {
-    const auto [code, extended] = key;
-    if (extended) {
-      EXPECT_TRUE(extended_codes.contains(code)) << int{code};
-    } else {
-      ++plain;
-      EXPECT_TRUE((code >= 0x01 && code <= 0x53) || code == 0x56 || code == 0x57 || code == 0x58)
-          << int{code};
-    }
-    EXPECT_EQ(count, code == pc_key::kBackslash.code && !extended ? 2 : 1) << int{code};
+  for (const auto& [key, scancodes] : host_keys) {
+    const bool backslash = key == std::pair<uint8_t, bool>{0x2B, false};
+    EXPECT_EQ(scancodes.size(), backslash ? 2U : 1U) << int{key.first} << " " << key.second;
   }
-  EXPECT_EQ(plain, 0x53 + 3);
-  EXPECT_EQ(places.size() - static_cast<size_t>(plain), extended_codes.size());
 }
 
 TEST(PcKeyOfScancodeTest, KeysThatLookAlikeAreTheirOwnKeys) {

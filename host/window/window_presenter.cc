@@ -85,7 +85,7 @@ constexpr int kNoWindowExitCode = 2;
 }  // namespace
 
 WindowPresenter::WindowPresenter(const PresenterSetup& setup)
-    : screen_(*setup.screen), link_(*setup.link) {}
+    : screen_(*setup.screen), link_(*setup.link), loop_(screen_, {.one_picture_a_frame = true}) {}
 
 WindowPresenter::~WindowPresenter() {
   if (the_window == this) the_window = nullptr;
@@ -138,23 +138,21 @@ void WindowPresenter::Open() {
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 &&
       mode.refresh_rate > 0) {
-    frame_ =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / mode.refresh_rate;
-    pacing_.set_frame(frame_);
+    loop_.set_frame(std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) /
+                    mode.refresh_rate);
   }
-  if (!bell_.usable()) {
+  if (!loop_.usable()) {
     throw PresenterError("kelto: cannot open the window: no eventfd", kNoWindowExitCode);
   }
   blink_start_ = Clock::now();
 }
 
 void WindowPresenter::Ring() {
-  bell_.Ring();
+  loop_.Ring();
 }
 
 void WindowPresenter::Stop() {
-  stopping_.store(true);
-  bell_.Ring();
+  loop_.Stop();
 }
 
 template <typename Call>
@@ -193,22 +191,21 @@ void WindowPresenter::ConnectionLost() {
 }
 
 void WindowPresenter::Run() {
-  for (;;) {
-    SDL_Event event;
-    bool polled = false;
-    while (Guarded([&] { polled = SDL_PollEvent(&event) != 0; }) && polled) Handle(event);
-    const bool stopping = stopping_.load();
-    const Clock::time_point now = Clock::now();
-    // The last screen is shown whole, whether the program waited for it or not.
-    const bool wanted = Showing() && (WantsPresent(now) || (stopping && pacing_.pending()));
-    if (wanted && (stopping || now >= next_frame_)) Guarded([&] { Present(now); });
-    if (stopping) return;
-    // Any call into Xlib above may have found the connection gone.
-    if (connection_lost_ || window_gone_ || closed_) {
-      if (!end_asked_) link_.EndAtOnce(connection_lost_ ? 1 : 0);
-      end_asked_ = true;
-    }
-    Sleep(SleepTimeout(now, wanted && now < next_frame_));
+  loop_.Run(*this);
+}
+
+void WindowPresenter::TakeQueued() {
+  SDL_Event event;
+  bool polled = false;
+  while (Guarded([&] { polled = SDL_PollEvent(&event) != 0; }) && polled) Handle(event);
+  if (Showing()) UpdateTitle();
+}
+
+void WindowPresenter::Tend(Clock::time_point) {
+  // Any call into Xlib above may have found the connection gone.
+  if (connection_lost_ || window_gone_ || closed_) {
+    if (!end_asked_) link_.EndAtOnce(connection_lost_ ? 1 : 0);
+    end_asked_ = true;
   }
 }
 
@@ -238,20 +235,18 @@ void WindowPresenter::Handle(const SDL_Event& event) {
   }
 }
 
-bool WindowPresenter::WantsPresent(Clock::time_point now) {
-  UpdateTitle();
-  const uint32_t beeps = screen_.beeps.load(std::memory_order_relaxed);
-  if (beeps != beeps_heard_) {
-    beeps_heard_ = beeps;
-    Guarded([&] { XBell(x_display_, 0); });
-  }
+void WindowPresenter::Bell() {
+  if (Showing()) Guarded([&] { XBell(x_display_, 0); });
+}
+
+bool WindowPresenter::CursorLit(Clock::time_point now) const {
+  return CursorLitAt(std::chrono::duration_cast<std::chrono::milliseconds>(now - blink_start_));
+}
+
+bool WindowPresenter::Stale(Clock::time_point now) {
   const bool cursor = !ShownCursorRows(screen_).empty();
-  const bool lit =
-      cursor &&
-      CursorLitAt(std::chrono::duration_cast<std::chrono::milliseconds>(now - blink_start_));
-  if (screen_.changed.exchange(false, std::memory_order_acq_rel)) pacing_.Changed(now);
-  const bool due = pacing_.Due(now, screen_.program_waits.load(std::memory_order_acquire));
-  return redraw_ || due || cursor != cursor_drawn_ || lit != cursor_drawn_lit_;
+  const bool lit = cursor && CursorLit(now);
+  return redraw_ || cursor != cursor_drawn_ || lit != cursor_drawn_lit_;
 }
 
 // Set here rather than through SDL, which converts through the process's locale: the program
@@ -276,15 +271,17 @@ void WindowPresenter::UpdateTitle() {
   });
 }
 
-void WindowPresenter::Present(Clock::time_point now) {
-  const bool changed = pacing_.pending();
-  pacing_.Shown();
+bool WindowPresenter::Present(Clock::time_point now, bool changed) {
+  bool drawn = false;
+  Guarded([&] { drawn = Draw(now, changed); });
+  return drawn;
+}
+
+bool WindowPresenter::Draw(Clock::time_point now, bool changed) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
-  if (surface == nullptr) return;
+  if (surface == nullptr) return false;
   const bool cursor = !ShownCursorRows(screen_).empty();
-  const bool lit =
-      cursor &&
-      CursorLitAt(std::chrono::duration_cast<std::chrono::milliseconds>(now - blink_start_));
+  const bool lit = cursor && CursorLit(now);
   const bool blink_only = !changed && !redraw_ && cursor && cursor_drawn_ &&
                           screen_.cursor_row == cursor_drawn_row_ &&
                           screen_.cursor_column == cursor_drawn_column_ &&
@@ -309,7 +306,7 @@ void WindowPresenter::Present(Clock::time_point now) {
     ShowPart(surface, {0, 0, kCanvasWidth, kCanvasHeight});
     SDL_UpdateWindowSurface(window_);
   }
-  next_frame_ = now + frame_;
+  return true;
 }
 
 PixelRect WindowPresenter::ShowPart(SDL_Surface* surface, const PixelRect& part) {
@@ -342,37 +339,21 @@ PixelRect WindowPresenter::ShowPart(SDL_Surface* surface, const PixelRect& part)
   return shown;
 }
 
-int WindowPresenter::SleepTimeout(Clock::time_point now, bool present_waits) const {
-  using std::chrono::ceil;
-  using std::chrono::milliseconds;
-  int timeout = -1;
-  if (!Showing()) return timeout;
-  if (present_waits) timeout = static_cast<int>(ceil<milliseconds>(next_frame_ - now).count());
-  if (pacing_.pending()) {
-    const int due = static_cast<int>(std::max<int64_t>(
-        ceil<milliseconds>(std::max(pacing_.due(), next_frame_) - now).count(), 0));
-    if (timeout < 0 || due < timeout) timeout = due;
+bool WindowPresenter::AddWaits(DeviceWaits& waits) {
+  if (connection_lost_) return true;
+  if (Showing() && cursor_drawn_) {
+    const auto since_start =
+        std::chrono::duration_cast<std::chrono::milliseconds>(waits.now() - blink_start_);
+    waits.Until(waits.now() + UntilCursorBlinks(since_start));
   }
-  if (cursor_drawn_) {
-    const int blink = static_cast<int>(
-        UntilCursorBlinks(std::chrono::duration_cast<milliseconds>(now - blink_start_)).count());
-    if (timeout < 0 || blink < timeout) timeout = blink;
+  // Events that Xlib has already read would wait in its queue, unseen by poll(); and the
+  // connection may be found gone right here.
+  int queued = 0;
+  if (!Guarded([&] { queued = XEventsQueued(x_display_, QueuedAfterFlush); }) || queued > 0) {
+    return false;
   }
-  return timeout;
-}
-
-void WindowPresenter::Sleep(int timeout_ms) {
-  pollfd waits[2] = {{bell_.fd(), POLLIN, 0}, {-1, POLLIN, 0}};
-  if (!connection_lost_) {
-    // Events that Xlib has already read would wait in its queue, unseen by poll(); and the
-    // connection may be found gone right here.
-    int queued = 0;
-    if (!Guarded([&] { queued = XEventsQueued(x_display_, QueuedAfterFlush); }) || queued > 0) {
-      return;
-    }
-    waits[1].fd = ConnectionNumber(x_display_);
-  }
-  if (poll(waits, 2, timeout_ms) > 0 && (waits[0].revents & POLLIN) != 0) bell_.Take();
+  waits.Add(ConnectionNumber(x_display_), POLLIN);
+  return true;
 }
 
 void WindowPresenter::Close() {

@@ -6,15 +6,13 @@
 // and a lost connection is always met on the device thread.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "host/kit/frame_pacing.h"
+#include "host/kit/device_loop.h"
 #include "host/kit/presenter.h"
-#include "host/kit/wake_bell.h"
 #include "host/window/scaled_copy.h"
 
 struct SDL_Surface;
@@ -24,7 +22,7 @@ struct _XDisplay;
 
 namespace kelto {
 
-class WindowPresenter final : public Presenter {
+class WindowPresenter final : public Presenter, private LoopDevice {
  public:
   explicit WindowPresenter(const PresenterSetup& setup);
   ~WindowPresenter() override;
@@ -55,16 +53,23 @@ class WindowPresenter final : public Presenter {
   template <typename Call>
   bool Guarded(const Call& call);
   void Handle(const SDL_Event& event);
-  bool Showing() const { return !connection_lost_ && !window_gone_; }
-  // Whether the screen needs drawing again, and then when it may be drawn.
-  bool WantsPresent(Clock::time_point now);
-  void Present(Clock::time_point now);
+
+  // The window in the device loop.
+  void TakeQueued() override;
+  bool Showing() const override { return !connection_lost_ && !window_gone_; }
+  bool Stale(Clock::time_point now) override;
+  bool Present(Clock::time_point now, bool changed) override;
+  void Bell() override;
+  void Tend(Clock::time_point now) override;
+  bool AddWaits(DeviceWaits& waits) override;
+  void Woken(const DeviceWaits&) override {}
+
+  // Draws the screen into the window; false when it has no surface.
+  bool Draw(Clock::time_point now, bool changed);
+  bool CursorLit(Clock::time_point now) const;
   // Writes `part` of the drawn screen into the window's surface; the window pixels written.
   PixelRect ShowPart(SDL_Surface* surface, const PixelRect& part);
   void UpdateTitle();
-  // Sleeps until an X event, the bell or `timeout` (negative: none).
-  void Sleep(int timeout_ms);
-  int SleepTimeout(Clock::time_point now, bool present_wanted) const;
 
   const DisplayState& screen_;
   PresenterLink& link_;
@@ -74,8 +79,7 @@ class WindowPresenter final : public Presenter {
   unsigned long x_window_ = 0;
   bool video_started_ = false;
 
-  WakeBell bell_;  // rung by Ring and Stop
-  std::atomic<bool> stopping_{false};
+  DeviceLoop loop_;  // rung by Ring and Stop
 
   // The device thread's own.
   bool connection_lost_ = false;
@@ -84,9 +88,6 @@ class WindowPresenter final : public Presenter {
   bool end_asked_ = false;
   bool x_error_told_ = false;
   bool redraw_ = true;
-  Clock::duration frame_{std::chrono::microseconds(16667)};
-  Clock::time_point next_frame_{};
-  FramePacing pacing_{frame_};
   Clock::time_point blink_start_{};
   bool cursor_drawn_lit_ = false;
   bool cursor_drawn_ = false;
@@ -101,7 +102,6 @@ class WindowPresenter final : public Presenter {
   // The window's rows in screen pixels' format, where the surface has another one.
   std::vector<uint32_t> converted_;
   uint16_t title_key_wait_ = 0xFFFF;
-  uint32_t beeps_heard_ = 0;
 };
 
 }  // namespace kelto

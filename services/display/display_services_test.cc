@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "services/display/font.h"
 #include "services/run_error.h"
 
 namespace kelto {
@@ -41,23 +41,43 @@ class DisplayTest : public ::testing::Test {
   }
   std::pair<int, int> Cursor() const { return {state_->cursor_row, state_->cursor_column}; }
 
-  // Whether the canvas holds exactly `text` from cell (row, column) on, white on black.
+  // The colours of the cell (row, column) of the graphics screen, row by row: 8 × 14 pixels
+  // from x = 8(column − 1), y = 14(row − 1); 8 × 8 on a screen of 43 rows.
+  std::vector<uint8_t> Cell(int row, int column) const {
+    const int height = state_->rows == 43 ? 8 : 14;
+    std::vector<uint8_t> colours;
+    for (int y = height * (row - 1); y < height * row; ++y) {
+      for (int x = 8 * (column - 1); x < 8 * column; ++x) {
+        colours.push_back(state_->canvas.Get(x, y));
+      }
+    }
+    return colours;
+  }
+  // Whether the cells from (row, column) on show `text` as characters are drawn whatever the
+  // font: in colour 15 (3 on a four-colour screen) on colour 0 and nothing else, a space blank,
+  // any other character with ink, one picture for each character and different pictures for
+  // different characters.
   ::testing::AssertionResult CellsShow(int row, int column, std::string_view text) const {
-    const int height = state_->cell_height;
+    std::map<char, std::vector<uint8_t>> pictures;
     for (size_t i = 0; i < text.size(); ++i) {
-      const auto glyph = GlyphRows(static_cast<uint8_t>(text[i]), height);
-      const int left = (column - 1 + static_cast<int>(i)) * kCellWidth;
-      const int top = (row - 1) * height;
-      for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < kCellWidth; ++x) {
-          const bool ink = (glyph[static_cast<size_t>(y)] & (0x80 >> x)) != 0;
-          const uint8_t want = ink ? std::min<uint8_t>(15, state_->colour_limit) : 0;
-          if (state_->canvas.Get(left + x, top + y) != want) {
-            return ::testing::AssertionFailure()
-                   << "pixel " << left + x << "," << top + y << " of '" << text[i] << "'";
-          }
+      const char character = text[i];
+      const std::vector<uint8_t> cell = Cell(row, column + static_cast<int>(i));
+      const auto ink =
+          std::count(cell.begin(), cell.end(), std::min<uint8_t>(15, state_->colour_limit));
+      const auto background = std::count(cell.begin(), cell.end(), uint8_t{0});
+      if (ink + background != static_cast<long>(cell.size())) {
+        return ::testing::AssertionFailure() << "'" << character << "' has other colours";
+      }
+      if ((character == ' ') != (ink == 0)) {
+        return ::testing::AssertionFailure() << "'" << character << "' has " << ink << " ink";
+      }
+      for (const auto& [other, picture] : pictures) {
+        if ((other == character) != (picture == cell)) {
+          return ::testing::AssertionFailure()
+                 << "'" << character << "' at " << i << " against '" << other << "'";
         }
       }
+      pictures.emplace(character, cell);
     }
     return ::testing::AssertionSuccess();
   }

@@ -1,8 +1,7 @@
 #include "services/display/display_state.h"
 
-#include <sys/mman.h>
-
 #include <cstddef>
+#include <cstdlib>
 #include <new>
 
 namespace kelto {
@@ -14,16 +13,14 @@ constexpr size_t kCanvasBytes =
 
 }  // namespace
 
-// Memory straight from the system, not from the heap: it comes zeroed, is not written here, and
-// a page of it is taken only when first drawn on. (calloc would clear a block of the heap.)
-Canvas::Canvas()
-    : pixels_(static_cast<uint64_t*>(mmap(nullptr, kCanvasBytes, PROT_READ | PROT_WRITE,
-                                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))) {
-  if (pixels_ == MAP_FAILED) throw std::bad_alloc();
+// Zeroed memory: taken early from a fresh heap, it comes from the system already cleared, and a
+// page of it is touched only when first drawn on.
+Canvas::Canvas() : pixels_(static_cast<uint64_t*>(std::calloc(1, kCanvasBytes))) {
+  if (pixels_ == nullptr) throw std::bad_alloc();
 }
 
 Canvas::~Canvas() {
-  munmap(pixels_, kCanvasBytes);
+  std::free(pixels_);
 }
 
 void Canvas::ReadRow(int y, uint8_t* out) const {

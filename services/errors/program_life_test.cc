@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "services/files/memory_dos_drive.h"
 #include "services/run_time.h"
 
 namespace kelto {
@@ -22,7 +23,9 @@ struct Outcome {
 Outcome RunRedirected(const std::function<void(RunTime&)>& main_flow, StartupFacts facts = {},
                       std::string input = {}) {
   MemoryStandardStreams streams(std::move(input), true, true);
-  auto run_time = std::make_unique<RunTime>(streams);
+  MemoryDosDrive drive;
+  MemoryPrinterPort printer;
+  auto run_time = std::make_unique<RunTime>(Machine{streams, drive, printer});
   const int exit_code = run_time->Run(facts, [&] { main_flow(*run_time); });
   return {exit_code, streams.output()};
 }
@@ -105,7 +108,10 @@ TEST(ErrorTrap, ServiceErrorsAbandonTheOperationAndReachTheHandler) {
 
 TEST(ProgramEnd, ShutdownClosesEveryFile) {
   MemoryStandardStreams streams({}, true, true);
-  RunTime run_time(streams);
+  MemoryDosDrive drive;
+  drive.tree().Add("/dev/null", HostKind::kCharacterDevice);
+  MemoryPrinterPort printer;
+  RunTime run_time(Machine{streams, drive, printer});
   const int exit_code = run_time.Run({}, [&] {
     run_time.OpenFile("/dev/null", 3, -1, 1);
     run_time.OpenFile("/dev/null", 4, -1, 1);
@@ -141,7 +147,9 @@ TEST(ProgramEnd, EndOfRedirectedInputAtAKeyEndsQuietly) {
 
 TEST(ProgramEnd, ExitPromptWaitsForAKeyOnTheConsole) {
   MemoryStandardStreams streams({}, false, false);
-  auto run_time = std::make_unique<RunTime>(streams);
+  MemoryDosDrive drive;
+  MemoryPrinterPort printer;
+  auto run_time = std::make_unique<RunTime>(Machine{streams, drive, printer});
   run_time->life().set_exit_pause(std::chrono::milliseconds(0));
   StartupFacts facts;
   facts.console_keyboard = true;

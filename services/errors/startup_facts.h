@@ -2,6 +2,7 @@
 // from the process; tests set each field to reach each start-up failure.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -25,8 +26,12 @@ struct StartupFacts {
   bool console_keyboard = false;
 };
 
-// Reads the facts of this process: the NO87 variable, the stack limit and the processor's
-// arithmetic.
-StartupFacts ReadProcessStartupFacts(char** environment);
+// The smallest stack the run time is trusted with: the main flow's frame and the deepest service
+// call fit in far less.
+inline constexpr uint64_t kMinimumStack = 64 * 1024;
+
+// The facts that do not depend on the process: the NO87 variable of `environment` and the
+// processor's arithmetic. The process's own are read by host/posix/process_startup_facts.h.
+StartupFacts ReadStartupFacts(char** environment);
 
 }  // namespace kelto

@@ -1,8 +1,9 @@
 // The DOS calls that the file services are built on, behind one interface: the real one maps
-// them onto the host's file system (posix_dos_drive.h); tests put a double in front of it to
-// refuse accesses the host would allow. Every path is a full DOS path as shaped, in the letter
-// case the user typed. A critical error (a disk or device failure) is raised inside the call
-// as its error number, with nothing of the call left behind.
+// them onto the host's file system (host/posix/posix_dos_drive.h), another onto a tree held in
+// memory (memory_dos_drive.h); tests put a double in front of either to refuse accesses. Every path
+// is a full DOS path as shaped, in the letter case the user typed. A critical error (a disk or
+// device failure) is raised inside the call as its error number, with nothing of the call left
+// behind.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 #include "services/files/dos_error.h"
 
 #include <array>
+#include <cerrno>
 #include <optional>
 
 namespace kelto {
@@ -50,6 +51,50 @@ ErrorNumber CriticalErrorNumber(const CriticalError& error) {
 ErrorNumber RefinedAccessError(const DosStatus& status, uint8_t dos_major) {
   return IsSharingOrLock(status.extended, dos_major) ? ErrorNumber::kPermissionDenied
                                                      : ErrorNumber::kPathFileAccessError;
+}
+
+DosStatus FromHostError(int error, bool character_device) {
+  using enum DosErrorCode;
+  switch (error) {
+    case ENOENT:
+      return {kFileNotFound};
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return {kPathNotFound};
+    case EMFILE:
+    case ENFILE:
+      return {kTooManyOpenFiles};
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+      return {kAccessDenied};
+    case ETXTBSY:
+    case EBUSY:
+      return {kAccessDenied, extended_error::kSharingViolation};
+    case EAGAIN:
+      return {kAccessDenied, extended_error::kLockViolation};
+    case ENOSPC:
+    case EDQUOT:
+      return {kAccessDenied, extended_error::kCannotMakeDirectoryEntry};
+    case EBADF:
+      return {kInvalidHandle};
+    case EIO:
+    case EREMOTEIO:
+    case ESTALE:
+      RaiseCriticalError({CriticalCode::kGeneralFailure, character_device});
+    case ENXIO:
+    case ENODEV:
+      RaiseCriticalError({CriticalCode::kUnknownUnit, character_device});
+    case ENOMEDIUM:
+    case ETIMEDOUT:
+      RaiseCriticalError({CriticalCode::kNotReady, character_device});
+    case EMEDIUMTYPE:
+      RaiseCriticalError({CriticalCode::kUnknownMedia, character_device});
+    default:
+      return {kGeneralFailure};
+  }
 }
 
 }  // namespace kelto

@@ -75,6 +75,10 @@ ErrorNumber CriticalErrorNumber(const CriticalError& error);
   Raise(CriticalErrorNumber(error));
 }
 
+// A host error number (errno) as DOS would report it. Disk and device failures are critical
+// errors and are raised here, against a character device or the disk as `character_device` tells.
+DosStatus FromHostError(int error, bool character_device = false);
+
 // Access refinement after a refused access: a sharing or lock violation is 70 "Permission
 // denied", anything else 75 "Path/File access error"; below DOS 3 always 75.
 ErrorNumber RefinedAccessError(const DosStatus& status, uint8_t dos_major);

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "services/files/dos_path.h"
-#include "services/files/posix_dos_drive.h"
 #include "services/run_error.h"
 
 namespace kelto {
@@ -50,8 +49,9 @@ const NamedDevice* FindNamedDevice(const CountedString& name) {
   return nullptr;
 }
 
-// Step 7 for a named device. None of them is attached here, so even a mode a device accepts
-// ends in 68; the serial ports fail their set-up, which comes before the mode check.
+// Opening a named device (COM1:, LPT1:, SCRN: ...). None of them is attached here, so even a
+// mode a device accepts ends in 68; the serial ports fail their set-up, which comes before the
+// mode check.
 [[noreturn]] void OpenNamedDevice(const NamedDevice& device, uint8_t mode) {
   if (device.serial_port) Raise(ErrorNumber::kDeviceUnavailable);
   if (device.modes.size() == 0) Raise(ErrorNumber::kDeviceUnavailable);  // PIPE
@@ -62,8 +62,6 @@ const NamedDevice* FindNamedDevice(const CountedString& name) {
 }
 
 }  // namespace
-
-FileServices::FileServices() : own_drive_(std::make_unique<PosixDosDrive>()), drive_(*own_drive_) {}
 
 FileServices::FileServices(DosDrive& drive) : drive_(drive) {}
 
@@ -220,8 +218,8 @@ int FileServices::OpenWithLesserAccess(const std::string& path) {
   Raise(ErrorNumber::kPathFileAccessError);
 }
 
-// Step 9: a character device is noted as one and switched to raw mode; a file that cannot be
-// is not left open.
+// After the open: a character device is noted as one and switched to raw mode; a file that
+// cannot be is not left open.
 void FileServices::NoteDevice(FileRecord& record) {
   const int handle = record.handle;
   // The file is not left open under its number, whether the call reports its failure or a

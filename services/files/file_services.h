@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <list>
-#include <memory>
 #include <span>
 #include <string>
 
@@ -49,8 +48,6 @@ struct FileRecord {
 
 class FileServices {
  public:
-  // Over the host's file system.
-  FileServices();
   // Over `drive`, which outlives the services.
   explicit FileServices(DosDrive& drive);
   FileServices(const FileServices&) = delete;
@@ -97,7 +94,6 @@ class FileServices {
   void NoteDevice(FileRecord& record);
   void Close(std::list<FileRecord>::iterator record);
 
-  std::unique_ptr<DosDrive> own_drive_;
   DosDrive& drive_;
   std::list<FileRecord> records_;  // searched by number, in the order the files were opened
   std::optional<HostFailure> last_failure_;

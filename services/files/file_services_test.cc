@@ -1,34 +1,24 @@
 #include "services/files/file_services.h"
 
-#include <fcntl.h>
-#include <pty.h>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "services/files/host_dos_form.h"
-#include "services/files/posix_dos_drive.h"
+#include "services/files/memory_dos_drive.h"
 #include "services/run_error.h"
 
 namespace kelto {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr Int16 kDefaultLength = -1;
 constexpr Int16 kInput = 1;
 constexpr Int16 kBinary = 32;
 
-// The host drive, with accesses and calls refused where a test says so: the way to make the
-// host refuse what root would be allowed.
+// The drive over a tree in memory, with accesses and calls refused where a test says so.
 class ScriptedDrive final : public DosDrive {
  public:
   uint8_t MajorVersion() const override { return version; }
@@ -63,6 +53,8 @@ class ScriptedDrive final : public DosDrive {
   }
   std::optional<HostError> TakeHostError() override { return host_.TakeHostError(); }
 
+  MemoryDosDrive& host() { return host_; }
+
   uint8_t version = 5;
   std::set<Access> refused;
   DosStatus refusal{DosErrorCode::kAccessDenied, 5};
@@ -72,7 +64,7 @@ class ScriptedDrive final : public DosDrive {
   std::vector<Access> opens;
 
  private:
-  PosixDosDrive host_;
+  MemoryDosDrive host_;
 };
 
 // Runs `step` and gives the number of the error it raised, 0 for none.
@@ -86,38 +78,31 @@ int ErrorOf(Step step) {
   }
 }
 
-ino_t InodeOf(const fs::path& path) {
-  struct stat status;
-  return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
-}
-
-ino_t InodeOfHandle(int handle) {
-  struct stat status;
-  return fstat(handle, &status) == 0 ? status.st_ino : 0;
-}
-
-// Real files in a temporary directory that is the working directory for the test.
+// A folder of a tree in memory that is the working directory, with the host's devices beside it.
 class FileServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // A valid DOS name, so that its own short form never shifts with the aliases of the other
-    // temporary folders that come and go beside it while tests run side by side.
-    std::string pattern = (fs::temp_directory_path() / "KFXXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(folder_);
+    tree().Add(kFolder, HostKind::kDirectory);
+    tree().Add("/dev/zero", HostKind::kCharacterDevice);
+    tree().Add("/dev/null", HostKind::kCharacterDevice);
+    tree().SetWorkingDirectory(kFolder);
   }
-  void TearDown() override {
-    files_.CloseAllFiles({});
-    fs::current_path(previous_);
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { files_.CloseAllFiles({}); }
 
-  void Write(const fs::path& name, const std::string& bytes) {
-    fs::create_directories((folder_ / name).parent_path());
-    std::ofstream(folder_ / name, std::ios::binary) << bytes;
+  MemoryDirectories& tree() { return drive_.host().tree(); }
+  MemoryDirectories::Node& Write(const std::string& name, const std::string& bytes) {
+    return tree().Add(Path(name), HostKind::kRegular, bytes);
   }
+  static std::string Path(const std::string& name) {
+    return name.front() == '/' ? name : std::string(kFolder) + "/" + name;
+  }
+  bool Exists(const std::string& name) { return tree().Find(Path(name)) != nullptr; }
+  std::string Contents(const std::string& name) { return tree().Find(Path(name))->contents; }
+  // The host path and access of file number `number`.
+  std::string PathOf(int number) { return drive_.host().OpenedAs(Find(number)->handle)->first; }
+  Access AccessOf(int number) { return drive_.host().OpenedAs(Find(number)->handle)->second; }
+  const FileRecord* Find(int number) { return files_.Find(number); }
+
   int Open(const std::string& name, Int16 number = 1, Int16 mode = kBinary,
            Int16 length = kDefaultLength) {
     return ErrorOf([&] { files_.OpenFile(name, number, length, mode); });
@@ -127,16 +112,17 @@ class FileServicesTest : public ::testing::Test {
     files_.ReadAt(number, position, target, 0);
     return target;
   }
-  std::set<std::string> Listing() const {
+  std::set<std::string> Listing(const std::string& directory = kFolder) {
     std::set<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder_)) {
-      names.insert(fs::relative(entry.path(), folder_).string());
+    for (const std::string& name : tree().List(directory).value_or(std::vector<std::string>{})) {
+      const std::string path = directory + "/" + name;
+      names.insert(path.substr(std::string(kFolder).size() + 1));
+      if (tree().Find(path)->kind == HostKind::kDirectory) names.merge(Listing(path));
     }
     return names;
   }
 
-  fs::path folder_;
-  fs::path previous_;
+  static constexpr char kFolder[] = "/work/long folder";
   ScriptedDrive drive_;
   FileServices files_{drive_};
 };
@@ -210,8 +196,7 @@ TEST_F(FileServicesTest, TypedNamesInBinaryMode) {
       EXPECT_EQ(files_.open_count(), 0u);
       continue;
     }
-    const fs::path file = c.file.front() == '/' ? fs::path(c.file) : folder_ / c.file;
-    EXPECT_EQ(InodeOfHandle(files_.Find(1)->handle), InodeOf(file));
+    EXPECT_EQ(PathOf(1), Path(c.file));
     files_.CloseAllFiles({});
   }
 
@@ -220,9 +205,9 @@ TEST_F(FileServicesTest, TypedNamesInBinaryMode) {
   expected.insert({"new.bin", "NeW.Two", "abcdefgh.ij", "dir/made"});
   EXPECT_EQ(Listing(), expected);
   for (const char* made : {"new.bin", "NeW.Two", "abcdefgh.ij", "dir/made"}) {
-    EXPECT_EQ(fs::file_size(folder_ / made), 0u) << made;
+    EXPECT_EQ(Contents(made), "") << made;
   }
-  EXPECT_EQ(fs::file_size(folder_ / "data.bin"), 4u);
+  EXPECT_EQ(Contents("data.bin"), "data");
 }
 
 TEST_F(FileServicesTest, RecordOfABinaryOpen) {
@@ -236,38 +221,38 @@ TEST_F(FileServicesTest, RecordOfABinaryOpen) {
   EXPECT_EQ(record->record_length, 1);
   EXPECT_EQ(record->position, 0u);
   // As shaped: upper case, below the DOS form of the working directory.
-  EXPECT_EQ(record->path, "C:\\" + DosFormOf(folder_.string()) + "\\DATA.BIN");
+  EXPECT_EQ(record->path, "C:\\WORK\\LONGFO~1\\DATA.BIN");
   EXPECT_EQ(drive_.opens, std::vector<Access>{Access::kReadWrite});
-  EXPECT_EQ(fcntl(record->handle, F_GETFL) & O_ACCMODE, O_RDWR);
+  EXPECT_EQ(AccessOf(7), Access::kReadWrite);
 }
 
 TEST_F(FileServicesTest, CurrentDirectoryStaysWhereItWasWhenAParentGainsANameBeforeIt) {
   Write("long directory b/data.bin", "b");
-  fs::current_path(folder_ / "long directory b");
+  tree().SetWorkingDirectory(Path("long directory b"));
   ASSERT_EQ(Open("data.bin"), 0);  // the working directory is read here: ...\LONGDI~1
   files_.CloseAllFiles({});
   // Now LONGDI~1 is the new directory, and the working directory's own alias is LONGDI~2.
-  fs::create_directory(folder_ / "long directory a");
+  tree().Add(Path("long directory a"), HostKind::kDirectory);
   ASSERT_EQ(Open("data.bin"), 0);
   EXPECT_EQ(Read(1, 1, 1), "b");
   files_.CloseAllFiles({});
   // Typed from the root, the path goes through the aliases as they are now.
-  ASSERT_EQ(Open("C:\\" + DosFormOf(folder_.string()) + "\\LONGDI~2\\DATA.BIN"), 0);
+  ASSERT_EQ(Open("C:\\WORK\\LONGFO~1\\LONGDI~2\\DATA.BIN"), 0);
   EXPECT_EQ(Read(1, 1, 1), "b");
-  EXPECT_TRUE(fs::is_empty(folder_ / "long directory a"));
+  EXPECT_EQ(tree().List(Path("long directory a")), std::vector<std::string>{});
 }
 
 TEST_F(FileServicesTest, SequentialInputNeverCreates) {
   Write("standard.nam", "");
   Write("dir/x", "");
   EXPECT_EQ(Open("standard.nam", 2, kInput), 0);
-  EXPECT_EQ(fcntl(files_.Find(2)->handle, F_GETFL) & O_ACCMODE, O_RDONLY);
+  EXPECT_EQ(AccessOf(2), Access::kReadOnly);
   EXPECT_EQ(files_.Find(2)->record_length, 512);
   EXPECT_EQ(Open("missing.nam", 3, kInput), 53);
   EXPECT_EQ(Open("nodir\\x", 3, kInput), 76);
   EXPECT_EQ(Open("dir", 3, kInput), 75);
   EXPECT_EQ(Open("a?", 3, kInput), 64);
-  EXPECT_FALSE(fs::exists(folder_ / "missing.nam"));
+  EXPECT_FALSE(Exists("missing.nam"));
   EXPECT_EQ(Open("dir\\x", 4, kInput, 100), 0);
   EXPECT_EQ(files_.Find(4)->record_length, 100);
 }
@@ -283,7 +268,7 @@ TEST_F(FileServicesTest, StepsOfTheOpenInTheirOrder) {
   EXPECT_EQ(Open("data.bin", 255), 0);
   EXPECT_EQ(Open("data.bin", 1), 0);  // the same file twice is allowed
   EXPECT_EQ(Open("other.bin", 1), 55);
-  EXPECT_FALSE(fs::exists(folder_ / "other.bin"));
+  EXPECT_FALSE(Exists("other.bin"));
   EXPECT_EQ(Open("data.bin", 2, kBinary, 0), 5);
   EXPECT_EQ(Open("data.bin", 2, kBinary, -2), 5);
   EXPECT_EQ(Open("SCRN:", 2, kBinary, 0), 5);  // before the device's mode check
@@ -305,30 +290,18 @@ TEST_F(FileServicesTest, OtherModesOpenNothing) {
   }
   EXPECT_EQ(Open("KYBD:", 1, kInput), 68);  // accepted, but no such device here
   EXPECT_EQ(Open("SCRN:", 1, Int16(2)), 68);
-  EXPECT_EQ(fs::file_size(folder_ / "data.bin"), 4u);
-  EXPECT_FALSE(fs::exists(folder_ / "new.out"));
+  EXPECT_EQ(Contents("data.bin"), "data");
+  EXPECT_FALSE(Exists("new.out"));
 }
 
 TEST_F(FileServicesTest, ReadOnlyFileOpensReadOnlyAfterTwoRefusals) {
-  Write("readonly.bin", "read me");
-  fs::permissions(folder_ / "readonly.bin",
-                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  if (geteuid() != 0) {
-    // An ordinary user meets the refusals on the host itself.
-    ASSERT_EQ(Open("readonly.bin"), 0);
-    EXPECT_EQ(fcntl(files_.Find(1)->handle, F_GETFL) & O_ACCMODE, O_RDONLY);
-    files_.CloseAllFiles({});
-    drive_.opens.clear();
-  }
-  // Root may write any file: the drive refuses the write accesses as the host would.
-  drive_.refused = {Access::kReadWrite, Access::kWriteOnly};
+  Write("readonly.bin", "read me").writable = false;
   ASSERT_EQ(Open("readonly.bin"), 0);
   EXPECT_EQ(drive_.opens,
             (std::vector<Access>{Access::kReadWrite, Access::kWriteOnly, Access::kReadOnly}));
-  EXPECT_EQ(fcntl(files_.Find(1)->handle, F_GETFL) & O_ACCMODE, O_RDONLY);
+  EXPECT_EQ(AccessOf(1), Access::kReadOnly);
   EXPECT_EQ(Read(1, 1, 10), std::string("read me\0\0\0", 10));
 }
-
 TEST_F(FileServicesTest, RefusedEverywhereIsAccessErrorOrPermissionDenied) {
   Write("locked.bin", "x");
   drive_.refused = {Access::kReadWrite, Access::kWriteOnly, Access::kReadOnly};
@@ -346,13 +319,21 @@ TEST_F(FileServicesTest, RefusedEverywhereIsAccessErrorOrPermissionDenied) {
 }
 
 TEST_F(FileServicesTest, UnreadableFile) {
-  Write("secret.bin", "x");
-  fs::permissions(folder_ / "secret.bin", fs::perms::none);
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file; the refusals are scripted above";
+  MemoryDirectories::Node& secret = Write("secret.bin", "x");
+  secret.readable = secret.writable = false;
   EXPECT_EQ(Open("secret.bin"), 75);
   EXPECT_EQ(Open("secret.bin", 1, kInput), 75);
+  const std::optional<HostFailure>& failure = files_.last_failure();
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->host.error, EACCES);
+  EXPECT_EQ(failure->host.path, Path("secret.bin"));
 }
 
+TEST_F(FileServicesTest, FolderThatTakesNoNewFile) {
+  tree().Find(kFolder)->writable = false;
+  EXPECT_EQ(Open("new.bin"), 75);
+  EXPECT_FALSE(Exists("new.bin"));
+}
 TEST_F(FileServicesTest, WriteOnlyAccessOpensButCannotBeRead) {
   Write("data.bin", "data");
   drive_.refused = {Access::kReadWrite};
@@ -360,7 +341,7 @@ TEST_F(FileServicesTest, WriteOnlyAccessOpensButCannotBeRead) {
   std::string target(4, ' ');
   EXPECT_EQ(ErrorOf([&] { files_.ReadAt(1, 1, target, 0); }), 75);
   EXPECT_TRUE(files_.IsOpen(1));  // a failed read leaves the file open
-  EXPECT_EQ(fs::file_size(folder_ / "data.bin"), 4u);
+  EXPECT_EQ(Contents("data.bin"), "data");
 }
 
 TEST_F(FileServicesTest, FailedCreate) {
@@ -377,29 +358,22 @@ TEST_F(FileServicesTest, FailedCreate) {
   drive_.create_failure = DosStatus{DosErrorCode::kAccessDenied, 5};
   EXPECT_EQ(Open("new.bin"), 67);
   EXPECT_EQ(files_.open_count(), 0u);
-  EXPECT_FALSE(fs::exists(folder_ / "new.bin"));
+  EXPECT_FALSE(Exists("new.bin"));
 }
 
-TEST_F(FileServicesTest, CreatingNeverWritesThroughADanglingLink) {
-  fs::create_symlink(folder_ / "target.bin", folder_ / "link.bin");
-  EXPECT_EQ(Open("link.bin"), 53);
-  EXPECT_FALSE(fs::exists(folder_ / "target.bin"));
-}
-
-// A failure keeps the name it was given and what the host said, for the message after the end;
-// a refusal that is DOS's own has no word of the host's.
 TEST_F(FileServicesTest, FailureKeepsWhatTheHostSaid) {
-  fs::create_directory(folder_ / "adir");
+  tree().Add(Path("adir"), HostKind::kDirectory);
   const struct {
     std::string name;
     Int16 mode;
     int number;
     int host_error;
-    fs::path host_path;
+    std::string host_path;
   } cases[] = {
-      {"adir", kBinary, 75, EISDIR, folder_ / "adir"},
-      {"missing.nam", kInput, 53, ENOENT, folder_ / "missing.nam"},
-      {"nodir\\x.bin", kBinary, 76, ENOENT, folder_ / "nodir"},
+      {"adir", kBinary, 75, EISDIR, Path("adir")},
+      {"missing.nam", kInput, 53, ENOENT, Path("missing.nam")},
+      {"nodir\\x.bin", kBinary, 76, ENOENT, Path("nodir")},
+      {"adir\\x.bin\\y", kBinary, 76, ENOENT, Path("adir/x.bin")},
       {"a?b", kBinary, 64, 0, ""},
       {"", kBinary, 52, 0, ""},
   };
@@ -412,7 +386,7 @@ TEST_F(FileServicesTest, FailureKeepsWhatTheHostSaid) {
     EXPECT_EQ(failure->name, c.name);
     EXPECT_EQ(failure->number, c.number);
     EXPECT_EQ(failure->host.error, c.host_error);
-    EXPECT_EQ(failure->host.path, c.host_path.string());
+    EXPECT_EQ(failure->host.path, c.host_path);
   }
 }
 
@@ -452,19 +426,6 @@ TEST_F(FileServicesTest, ReadAtNeedsBinaryMode) {
   EXPECT_EQ(ErrorOf([&] { Read(2, 1, 3); }), 54);
 }
 
-TEST_F(FileServicesTest, ViewedFileIsNeverChanged) {
-  Write("viewed.bin", std::string(1000, 'v'));
-  const auto old_time = fs::last_write_time(folder_ / "viewed.bin") - std::chrono::hours(24);
-  fs::last_write_time(folder_ / "viewed.bin", old_time);
-  for (int block = 1; block <= 58; ++block) {
-    ASSERT_EQ(Open("viewed.bin"), 0);
-    Read(1, (block - 1) * 572 + 1, 572);
-    files_.CloseAllFiles({});
-  }
-  EXPECT_EQ(fs::last_write_time(folder_ / "viewed.bin"), old_time);
-  EXPECT_EQ(fs::file_size(folder_ / "viewed.bin"), 1000u);
-}
-
 TEST_F(FileServicesTest, CloseAllFiles) {
   files_.CloseAllFiles({});  // nothing open: nothing happens
   Write("a", "");
@@ -490,58 +451,36 @@ TEST_F(FileServicesTest, FailedCloseReleasesTheRecordAndRaises) {
   drive_.close_fails = false;
 }
 
+// A device or FIFO gives what one read brings, whatever the position; the rest of the string is
+// zero bytes. It is only ever read: it is opened for reading alone.
 TEST_F(FileServicesTest, CharacterDevicesReadWithoutSeeking) {
-  ASSERT_EQ(Open("/dev/zero", 1), 0);
-  const FileRecord* zero = files_.Find(1);
-  EXPECT_TRUE(zero->character_device());
-  EXPECT_EQ(zero->flags & (file_flag::kConsoleInput | file_flag::kConsoleOutput), 0);
-  EXPECT_EQ(Read(1, 30001, 572), std::string(572, '\0'));
-  EXPECT_EQ(zero->position, 30000u + 572u);
+  tree().Add(Path("fifo"), HostKind::kFifo, "bits");
+  tree().Add(Path("port"), HostKind::kCharacterDevice, std::string(600, 'p'));
+  ASSERT_EQ(Open("FIFO", 1), 0);
+  const FileRecord* fifo = files_.Find(1);
+  EXPECT_TRUE(fifo->character_device());
+  EXPECT_EQ(fifo->flags & (file_flag::kConsoleInput | file_flag::kConsoleOutput), 0);
+  EXPECT_EQ(AccessOf(1), Access::kReadOnly);
+  EXPECT_EQ(Read(1, 9999, 8), std::string("bits\0\0\0\0", 8));
+  EXPECT_EQ(fifo->position, 9998u + 4u);
+  EXPECT_FALSE(fifo->not_at_end());
+  EXPECT_EQ(Read(1, 1, 4), std::string(4, '\0'));  // at its end: nothing more
 
-  // A FIFO gives what one read brings; the rest of the string is zero bytes.
-  ASSERT_EQ(mkfifo((folder_ / "fifo").c_str(), 0600), 0);
-  const int writer = open((folder_ / "fifo").c_str(), O_RDWR);
-  ASSERT_GE(writer, 0);
-  ASSERT_EQ(write(writer, "bits", 4), 4);
-  ASSERT_EQ(Open("FIFO", 2), 0);
-  EXPECT_TRUE(files_.Find(2)->character_device());
-  // A device is only ever read: it is opened for reading alone.
-  EXPECT_EQ(fcntl(files_.Find(2)->handle, F_GETFL) & O_ACCMODE, O_RDONLY);
-  EXPECT_EQ(Read(2, 9999, 8), std::string("bits\0\0\0\0", 8));
-  close(writer);
-  // Once its writers are gone, a FIFO is at its end: the read gives zero bytes, not a wait.
-  EXPECT_EQ(Read(2, 1, 4), std::string(4, '\0'));
+  ASSERT_EQ(Open("port", 2), 0);
+  EXPECT_EQ(Read(2, 30001, 572), std::string(572, 'p'));
+  EXPECT_TRUE(files_.Find(2)->not_at_end());
+  EXPECT_EQ(Read(2, 1, 572), std::string(28, 'p') + std::string(544, '\0'));
 }
-
-TEST_F(FileServicesTest, TerminalIsRawWhileOpenAndSetBackAtClose) {
-  int controller = -1;
-  int terminal = -1;
-  char name[64];
-  ASSERT_EQ(openpty(&controller, &terminal, name, nullptr, nullptr), 0);
-  termios before;
-  ASSERT_EQ(tcgetattr(terminal, &before), 0);
-  ASSERT_TRUE(before.c_lflag & ICANON);
-
-  ASSERT_EQ(Open(name, 1), 0);
+TEST_F(FileServicesTest, TerminalIsTheConsoleAndRawWhileOpen) {
+  tree().Add("/dev/pts/7", HostKind::kCharacterDevice, "key").terminal = true;
+  ASSERT_EQ(Open("\\dev\\pts\\7", 1), 0);
   const FileRecord* record = files_.Find(1);
   EXPECT_TRUE(record->character_device());
-  EXPECT_EQ(record->flags & file_flag::kConsoleInput, file_flag::kConsoleInput);
-  termios raw;
-  ASSERT_EQ(tcgetattr(terminal, &raw), 0);
-  EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO));
-  EXPECT_TRUE(raw.c_lflag & ISIG);  // the break key still reaches the program
-  ASSERT_EQ(write(controller, "key", 3), 3);
+  EXPECT_EQ(record->flags & (file_flag::kConsoleInput | file_flag::kConsoleOutput),
+            file_flag::kConsoleInput | file_flag::kConsoleOutput);
+  EXPECT_TRUE(drive_.host().IsRaw(record->handle));
   EXPECT_EQ(Read(1, 1, 4), std::string("key\0", 4));
-
-  files_.CloseAllFiles({});
-  termios after;
-  ASSERT_EQ(tcgetattr(terminal, &after), 0);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  close(terminal);
-  close(controller);
 }
-
 TEST_F(FileServicesTest, DeviceThatRefusesRawModeIsNotLeftOpen) {
   drive_.raw_mode_fails = true;
   EXPECT_EQ(Open("/dev/zero", 1), 57);

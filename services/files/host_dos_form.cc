@@ -1,34 +1,19 @@
 #include "services/files/host_dos_form.h"
 
-#include <dirent.h>
-#include <unistd.h>
-
-#include <array>
-#include <climits>
 #include <string_view>
+#include <vector>
 
 #include "services/files/dos_names.h"
+#include "services/files/host_directories.h"
 
 namespace kelto {
-
-std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) {
-  DIR* listing = opendir(directory.c_str());
-  if (listing == nullptr) return std::nullopt;
-  std::vector<std::string> names;
-  while (const dirent* entry = readdir(listing)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  closedir(listing);
-  return names;
-}
-
 namespace {
 
 // A directory is listed only for a name that needs the other names beside it: an alias
 // always does; a valid name does only where `list_for_valid_names` asks for the name through
 // which a lookup reaches it.
-std::string DosFormOf(const std::string& host_path, bool list_for_valid_names) {
+std::string DosFormOf(const HostDirectories& directories, const std::string& host_path,
+                      bool list_for_valid_names) {
   std::string form;
   std::string directory = "/";
   size_t start = 0;
@@ -42,7 +27,7 @@ std::string DosFormOf(const std::string& host_path, bool list_for_valid_names) {
         for (const char c : entry) form += c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
       } else {
         const std::vector<std::string> names =
-            ListDirectory(directory).value_or(std::vector<std::string>{entry});
+            directories.List(directory).value_or(std::vector<std::string>{entry});
         form += ShortNameOf(names, entry);
       }
       if (directory.back() != '/') directory += '/';
@@ -55,18 +40,18 @@ std::string DosFormOf(const std::string& host_path, bool list_for_valid_names) {
 
 }  // namespace
 
-std::string DosFormOf(const std::string& host_path) {
-  return DosFormOf(host_path, true);
+std::string DosFormOf(const HostDirectories& directories, const std::string& host_path) {
+  return DosFormOf(directories, host_path, true);
 }
 
-std::optional<WorkingDirectory> ReadWorkingDirectory() {
-  std::array<char, PATH_MAX> buffer;
-  if (getcwd(buffer.data(), buffer.size()) == nullptr || buffer[0] != '/') return std::nullopt;
-  WorkingDirectory working{buffer.data(), ""};
+std::optional<WorkingDirectory> ReadWorkingDirectory(const HostDirectories& directories) {
+  std::optional<std::string> path = directories.WorkingDirectoryPath();
+  if (!path || path->empty() || path->front() != '/') return std::nullopt;
+  WorkingDirectory working{std::move(*path), ""};
   // The drive reaches the current directory from the working directory itself, never through
   // a lookup: its form has only to name it, by its aliases and its valid names in upper case.
   // So the directories of a path of valid names need not be listed at every start.
-  working.dos_form = DosFormOf(working.host_path, false);
+  working.dos_form = DosFormOf(directories, working.host_path, false);
   return working;
 }
 

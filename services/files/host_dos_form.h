@@ -5,9 +5,10 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace kelto {
+
+class HostDirectories;
 
 // A DOS current directory holds at most this many characters, its leading backslash included.
 inline constexpr size_t kMaxCurrentDirectoryLength = 64;
@@ -21,17 +22,14 @@ struct WorkingDirectory {
   bool FitsDos() const { return 1 + dos_form.size() <= kMaxCurrentDirectoryLength; }
 };
 
-// The entries of a host directory without "." and ".."; nothing when it cannot be read.
-std::optional<std::vector<std::string>> ListDirectory(const std::string& directory);
-
 // The DOS form of an absolute host path without "." and ".." components, components joined by
 // backslashes, without a leading one. A directory that cannot be listed names its entry as if
 // it held that entry alone.
-std::string DosFormOf(const std::string& host_path);
+std::string DosFormOf(const HostDirectories& directories, const std::string& host_path);
 
-// The process's working directory; nothing when the host cannot tell it. Its DOS form gives
-// every valid name in upper case, even where another entry differing only in case would take
-// that form in a lookup.
-std::optional<WorkingDirectory> ReadWorkingDirectory();
+// The working directory of `directories`; nothing when the host cannot tell it. Its DOS form
+// gives every valid name in upper case, even where another entry differing only in case would
+// take that form in a lookup.
+std::optional<WorkingDirectory> ReadWorkingDirectory(const HostDirectories& directories);
 
 }  // namespace kelto

@@ -1,25 +1,16 @@
-// The printer echo of the console output, on a file standing in for the printer device.
+// The printer echo of the console output, on a printer held in memory.
 #include "services/keyboard/printer_echo.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 
 namespace kelto {
 namespace {
 
-std::string ReadWhole(const std::filesystem::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(stream), {});
-}
-
 TEST(PrinterEchoTest, RoutedConsoleOutputReachesThePrinterOnlyWhileOn) {
-  const std::filesystem::path printer =
-      std::filesystem::temp_directory_path() / ("kelto-printer-" + std::to_string(getpid()));
-  std::ofstream(printer).close();
   bool on = false;
+  MemoryPrinterPort printer;
   PrinterEcho echo(on, printer);
   DisplayState state;
   DisplayServices display(state);
@@ -32,38 +23,40 @@ TEST(PrinterEchoTest, RoutedConsoleOutputReachesThePrinterOnlyWhileOn) {
   display.LineEnd();
   on = false;
   display.ConsoleWrite("off again");
-  EXPECT_EQ(ReadWhole(printer), "AB\r\n\r\n");
-  std::filesystem::remove(printer);
+  EXPECT_EQ(printer.printed(), "AB\r\n\r\n");
+  EXPECT_EQ(printer.opened(), kFirstParallelPrinter);
 }
 
-TEST(PrinterEchoTest, APrinterThatCannotBeOpenedIsADeviceTimeout) {
+// A printer that cannot be opened times out at every character; one that takes nothing is a
+// device fault. The failure keeps the printer's name and what the host said.
+TEST(PrinterEchoTest, FailuresOfThePrinter) {
   bool on = true;
-  PrinterEcho echo(on, "/nonexistent/lp0");
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  MemoryPrinterPort printer;
+  printer.open_error = ENOENT;
+  PrinterEcho echo(on, printer, "/nonexistent/lp0");
+  std::optional<HostFailure> log;
+  echo.LogFailuresTo(log);
+  const auto error_of_echo = [&echo] {
     try {
       echo.Echo("x");
-      ADD_FAILURE();
     } catch (const RunError& error) {
-      EXPECT_EQ(error, RunError(ErrorNumber::kDeviceTimeout));
+      return error;
     }
+    return RunError(uint16_t{0});
+  };
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_EQ(error_of_echo(), RunError(ErrorNumber::kDeviceTimeout));
   }
-}
+  ASSERT_TRUE(log);
+  EXPECT_EQ(log->subject, HostFailure::Subject::kPrinter);
+  EXPECT_EQ(log->name, "/nonexistent/lp0");
+  EXPECT_EQ(log->host.error, ENOENT);
 
-TEST(PrinterEchoTest, APrinterFileIsMadeWhenMissingAndAppendedTo) {
-  const std::filesystem::path printer =
-      std::filesystem::temp_directory_path() / ("kelto-printed-" + std::to_string(getpid()));
-  std::filesystem::remove(printer);
-  bool on = true;
-  {
-    PrinterEcho echo(on, printer, MissingPrinter::kIsMade);
-    echo.Echo("first\r\n");
-  }
-  {
-    PrinterEcho echo(on, printer, MissingPrinter::kIsMade);
-    echo.Echo("second\r\n");
-  }
-  EXPECT_EQ(ReadWhole(printer), "first\r\nsecond\r\n");
-  std::filesystem::remove(printer);
+  printer.open_error.reset();
+  printer.write_error = ENOSPC;
+  EXPECT_EQ(error_of_echo(), RunError(ErrorNumber::kDeviceFault));
+  EXPECT_EQ(log->number, static_cast<uint16_t>(ErrorNumber::kDeviceFault));
+  EXPECT_EQ(log->host.error, ENOSPC);
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ inline Bytes Tap(ScanCode code) {
 inline Bytes TapExtended(ScanCode code) {
   return {kExtendedPrefix, Make(code), kExtendedPrefix, Break(code)};
 }
-// The keys in `inner` struck while a shift key (Ctrl, Alt, a Shift) is held down.
+// The keystrokes of `parts`, one after the other.
 inline Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes bytes;
   for (const Bytes& part : parts) {
@@ -96,8 +96,15 @@ inline Bytes Concat(std::initializer_list<Bytes> parts) {
   }
   return bytes;
 }
+// The keys in `inner` struck while a shift key (Ctrl, Alt, a Shift) is held down.
 inline Bytes Holding(ScanCode shift, const Bytes& inner) {
   return Concat({Bytes{Make(shift)}, inner, Bytes{Break(shift)}});
+}
+// A character typed by its number: the digits struck on the keypad while Alt is held down.
+inline Bytes AltNumber(std::initializer_list<ScanCode> keypad_digits) {
+  Bytes inner;
+  for (const ScanCode digit : keypad_digits) inner = Concat({inner, Tap(digit)});
+  return Holding(ScanCode::kAlt, inner);
 }
 
 // Ctrl+Break on the enhanced keyboard: Ctrl held, then the Pause key, which with Ctrl down

@@ -1,11 +1,14 @@
 // The break, pause and echo keys by moment, through the whole run time: the keys come from a
 // scripted key source, struck at once or by a device thread at the moments the program sleeps.
+#include "services/keyboard/keyboard_hook.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <functional>
 #include <string>
 
+#include "services/files/memory_dos_drive.h"
 #include "services/keyboard/scripted_key_source.h"
 #include "services/run_time.h"
 
@@ -20,13 +23,15 @@ using scan::Tap;
 constexpr Int16 kKeyboard{0x7FFF};
 constexpr char kBreak[] = "*Break*";
 
-class BreakKeysTest : public ::testing::Test {
+class KeyboardHookTest : public ::testing::Test {
  protected:
   // Runs `flow` as the main flow: texts go to standard output, so that "*Break*" is seen there
   // and no exit prompt waits; the keyboard is the console's.
   int Run(const std::function<void(RunTime&)>& flow, bool output_redirected = true) {
     MemoryStandardStreams streams("", false, output_redirected);
-    RunTime run_time(streams);
+    MemoryDosDrive drive;
+    MemoryPrinterPort printer;
+    RunTime run_time(Machine{streams, drive, printer});
     run_time.life().set_exit_pause(std::chrono::milliseconds(0));
     ScriptedKeySource keys(run_time.keyboard_state());
     keys_ = &keys;
@@ -61,7 +66,7 @@ class BreakKeysTest : public ::testing::Test {
   std::string screen_;
 };
 
-TEST_F(BreakKeysTest, CtrlBreakWhileDrawingEndsAtTheNextCheck) {
+TEST_F(KeyboardHookTest, CtrlBreakWhileDrawingEndsAtTheNextCheck) {
   int steps_after = 0;
   const int code = Run([&](RunTime& rt) {
     rt.SetScreenMode(9);
@@ -75,7 +80,7 @@ TEST_F(BreakKeysTest, CtrlBreakWhileDrawingEndsAtTheNextCheck) {
   EXPECT_EQ(output_, kBreak);
 }
 
-TEST_F(BreakKeysTest, CtrlBreakAtThePagePromptWaitsForTheNextKey) {
+TEST_F(KeyboardHookTest, CtrlBreakAtThePagePromptWaitsForTheNextKey) {
   // Asleep in ReadKey: Ctrl+Break wakes it, and it sleeps on; the next key is the page key.
   script_ = {scan::CtrlBreak(), Tap(ScanCode::kA)};
   std::string key;
@@ -92,7 +97,7 @@ TEST_F(BreakKeysTest, CtrlBreakAtThePagePromptWaitsForTheNextKey) {
   EXPECT_EQ(output_, kBreak);
 }
 
-TEST_F(BreakKeysTest, CtrlCAtThePagePromptIsAKey) {
+TEST_F(KeyboardHookTest, CtrlCAtThePagePromptIsAKey) {
   script_ = {Holding(ScanCode::kCtrl, Tap(ScanCode::kC))};
   std::string key;
   Run([&](RunTime& rt) {
@@ -103,7 +108,7 @@ TEST_F(BreakKeysTest, CtrlCAtThePagePromptIsAKey) {
   EXPECT_EQ(output_, "");
 }
 
-TEST_F(BreakKeysTest, KeysStruckWhileDrawingPassLaterPromptsOneEach) {
+TEST_F(KeyboardHookTest, KeysStruckWhileDrawingPassLaterPromptsOneEach) {
   script_ = {Tap(ScanCode::kZ)};
   std::string keys;
   Run([&](RunTime& rt) {
@@ -119,7 +124,7 @@ TEST_F(BreakKeysTest, KeysStruckWhileDrawingPassLaterPromptsOneEach) {
   EXPECT_EQ(keys, "aqcz");
 }
 
-TEST_F(BreakKeysTest, CtrlNumLockPausesUntilAKeyThatIsNotSeen) {
+TEST_F(KeyboardHookTest, CtrlNumLockPausesUntilAKeyThatIsNotSeen) {
   // Each of these wakes the paused program, which stands still and sleeps again; the last one
   // resumes it.
   script_ = {Tap(ScanCode::kLeftShift), Tap(ScanCode::kRightShift), Tap(ScanCode::kCtrl),
@@ -140,7 +145,7 @@ TEST_F(BreakKeysTest, CtrlNumLockPausesUntilAKeyThatIsNotSeen) {
   EXPECT_EQ(output_, "");
 }
 
-TEST_F(BreakKeysTest, CtrlBreakWhilePausedResumes) {
+TEST_F(KeyboardHookTest, CtrlBreakWhilePausedResumes) {
   script_ = {scan::CtrlBreak()};
   bool resumed = false;
   Run([&](RunTime& rt) {
@@ -153,7 +158,7 @@ TEST_F(BreakKeysTest, CtrlBreakWhilePausedResumes) {
   EXPECT_EQ(output_, "") << "no break";
 }
 
-TEST_F(BreakKeysTest, KeyPollTakesEchoThenPauseThenBreak) {
+TEST_F(KeyboardHookTest, KeyPollTakesEchoThenPauseThenBreak) {
   bool printer_echo = false;
   Run([&](RunTime& rt) {
     KeyboardState& state = rt.keyboard_state();
@@ -175,7 +180,7 @@ TEST_F(BreakKeysTest, KeyPollTakesEchoThenPauseThenBreak) {
   EXPECT_EQ(output_, kBreak);
 }
 
-TEST_F(BreakKeysTest, CtrlAltBreakAndCtrlAltNumLockAreSwallowed) {
+TEST_F(KeyboardHookTest, CtrlAltBreakAndCtrlAltNumLockAreSwallowed) {
   std::string key;
   Run([&](RunTime& rt) {
     Strike(Holding(ScanCode::kAlt, Concat({scan::CtrlBreak(), scan::CtrlNumLock()})));
@@ -185,7 +190,7 @@ TEST_F(BreakKeysTest, CtrlAltBreakAndCtrlAltNumLockAreSwallowed) {
   EXPECT_EQ(output_, "");
 }
 
-TEST_F(BreakKeysTest, CtrlPrtScSwitchesTheEchoAndIsAKeyOfCodeZero) {
+TEST_F(KeyboardHookTest, CtrlPrtScSwitchesTheEchoAndIsAKeyOfCodeZero) {
   Run([&](RunTime& rt) {
     Strike(scan::CtrlPrtSc());
     rt.StatementCheck({});
@@ -197,7 +202,7 @@ TEST_F(BreakKeysTest, CtrlPrtScSwitchesTheEchoAndIsAKeyOfCodeZero) {
   });
 }
 
-TEST_F(BreakKeysTest, CtrlBreakDuringTheExitPromptIsSwallowed) {
+TEST_F(KeyboardHookTest, CtrlBreakDuringTheExitPromptIsSwallowed) {
   script_ = {scan::CtrlBreak(), Tap(ScanCode::kA)};
   const int code = Run(
       [&](RunTime& rt) {
@@ -210,7 +215,7 @@ TEST_F(BreakKeysTest, CtrlBreakDuringTheExitPromptIsSwallowed) {
   EXPECT_NE(screen_.find("Hit any key to return to system"), std::string::npos);
 }
 
-TEST_F(BreakKeysTest, TerminationEndsEveryWait) {
+TEST_F(KeyboardHookTest, TerminationEndsEveryWait) {
   const struct {
     const char* name;
     std::function<void(RunTime&)> flow;

@@ -10,9 +10,9 @@
 namespace kelto::testing {
 namespace {
 
-using LineInputTest = ViewingFolderTest;
+using FileNamePromptTest = ViewingFolderTest;
 
-TEST_F(LineInputTest, NameWithACommaIsAskedForAgain) {
+TEST_F(FileNamePromptTest, NameWithACommaIsAskedForAgain) {
   // The LF after the first answer is the first key of the second one (Ctrl+Enter: nothing).
   const ProgramResult result =
       RunProgram(folder_.path(), "data,bin\r\n" + NameAndKeys("data.bin", 58));
@@ -22,7 +22,7 @@ TEST_F(LineInputTest, NameWithACommaIsAskedForAgain) {
   EXPECT_EQ(result.exit_code, 0);
 }
 
-TEST_F(LineInputTest, QuotedNameKeepsItsCommaAndBlanks) {
+TEST_F(FileNamePromptTest, QuotedNameKeepsItsCommaAndBlanks) {
   // The quotes make the comma part of the name, so there is no "Redo from start"; the name
   // reaches the file services, for which a comma is a bad character (64), and the viewing
   // ends before its first page.
@@ -32,7 +32,7 @@ TEST_F(LineInputTest, QuotedNameKeepsItsCommaAndBlanks) {
   EXPECT_EQ(folder_.Read(" a,b "), "xyz");
 }
 
-TEST_F(LineInputTest, QuotedNameKeepsItsBlanks) {
+TEST_F(FileNamePromptTest, QuotedNameKeepsItsBlanks) {
   folder_.Write(" a b ", "xyz");
   const ProgramResult result = RunProgram(folder_.path(), NameAndKeys("\" a b \"", 58));
   EXPECT_EQ(result.output,

@@ -1,5 +1,7 @@
 // InputLine over the real display and keyboard: the answer from redirected standard input or
 // from the key buffer, its conversion, "Redo from start" and where the output goes.
+#include "services/keyboard/line_input.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "services/keyboard/line_input.h"
 #include "services/keyboard/test_console.h"
 #include "services/run_error.h"
 
@@ -21,7 +22,7 @@ using testing::TestConsole;
 constexpr std::array<uint8_t, 4> kViewerFormat = {0x02, 0x00, 0x01, 0x03};
 constexpr char kPrompt[] = "Enter File Name: ";
 
-class InputLineTest : public ::testing::Test {
+class LineInputTest : public ::testing::Test {
  protected:
   void Start(const StreamSetup& setup) {
     line_input_.reset();
@@ -56,7 +57,7 @@ class InputLineTest : public ::testing::Test {
   std::string target_ = "old";
 };
 
-TEST_F(InputLineTest, AnswersAreConverted) {
+TEST_F(LineInputTest, AnswersAreConverted) {
   struct Case {
     std::string input;
     std::string stored;
@@ -93,7 +94,7 @@ TEST_F(InputLineTest, AnswersAreConverted) {
   }
 }
 
-TEST_F(InputLineTest, AnswersThatDoNotFitAreAskedForAgain) {
+TEST_F(LineInputTest, AnswersThatDoNotFitAreAskedForAgain) {
   for (const std::string rejected : {"a,b", "\"a\"b", "x,", "\"a\" \"b\""}) {
     SCOPED_TRACE(rejected);
     StartRedirected(rejected + "\rgood\r");
@@ -107,7 +108,7 @@ TEST_F(InputLineTest, AnswersThatDoNotFitAreAskedForAgain) {
   }
 }
 
-TEST_F(InputLineTest, PromptIsRepeatedAsOftenAsNeeded) {
+TEST_F(LineInputTest, PromptIsRepeatedAsOftenAsNeeded) {
   StartRedirected("a,b\rc,d\re\r");
   InputLine();
   EXPECT_EQ(target_, "e");
@@ -116,14 +117,14 @@ TEST_F(InputLineTest, PromptIsRepeatedAsOftenAsNeeded) {
   EXPECT_EQ(console_->Shown(8), "Enter File Name: e");
 }
 
-TEST_F(InputLineTest, TargetKeepsItsValueUntilAnAnswerIsAccepted) {
+TEST_F(LineInputTest, TargetKeepsItsValueUntilAnAnswerIsAccepted) {
   StartRedirected("a,b\rnew");
   EXPECT_EQ(InputLineFails(), RunError(ErrorNumber::kInputPastEndOfFile));
   EXPECT_EQ(target_, "old");
   EXPECT_EQ(console_->Shown(4), "Redo from start");
 }
 
-TEST_F(InputLineTest, EndOfInputMovesTheCursorToTheEndOfTheAnswer) {
+TEST_F(LineInputTest, EndOfInputMovesTheCursorToTheEndOfTheAnswer) {
   // Ctrl+] is Left: it puts "abc" into the line and moves back over it.
   StartRedirected("abc\x1d\x1d");
   EXPECT_EQ(InputLineFails(), RunError(ErrorNumber::kInputPastEndOfFile));
@@ -131,7 +132,7 @@ TEST_F(InputLineTest, EndOfInputMovesTheCursorToTheEndOfTheAnswer) {
   EXPECT_EQ(target_, "old");
 }
 
-TEST_F(InputLineTest, EnterOnTheFirstRowOfAWrappedAnswerEndsTheLineThere) {
+TEST_F(LineInputTest, EnterOnTheFirstRowOfAWrappedAnswerEndsTheLineThere) {
   // 70 characters from column 18: 63 on row 2, 7 on row 3. Ctrl+K is Home, Ctrl+] Left.
   StartRedirected("a,b" + std::string(67, 'x') + "\x0b\r" + "ok\r");
   InputLine();
@@ -143,7 +144,7 @@ TEST_F(InputLineTest, EnterOnTheFirstRowOfAWrappedAnswerEndsTheLineThere) {
   EXPECT_EQ(console_->Shown(5), "Enter File Name: ok");
 }
 
-TEST_F(InputLineTest, RedirectedOutputGetsThePromptAndTheWholeAnswer) {
+TEST_F(LineInputTest, RedirectedOutputGetsThePromptAndTheWholeAnswer) {
   struct Case {
     std::string input;
     std::string output;
@@ -169,7 +170,7 @@ TEST_F(InputLineTest, RedirectedOutputGetsThePromptAndTheWholeAnswer) {
   }
 }
 
-TEST_F(InputLineTest, FormatFlags) {
+TEST_F(LineInputTest, FormatFlags) {
   struct Case {
     std::array<uint8_t, 4> format;
     std::string row;
@@ -190,7 +191,7 @@ TEST_F(InputLineTest, FormatFlags) {
   }
 }
 
-TEST_F(InputLineTest, KeysFromTheKeyboard) {
+TEST_F(LineInputTest, KeysFromTheKeyboard) {
   Start({});
   KeyBuffer& buffer = console_->keyboard_state.buffer;
   for (const char c : std::string("ab")) buffer.Push({static_cast<uint8_t>(c), 0x1E});
@@ -200,7 +201,7 @@ TEST_F(InputLineTest, KeysFromTheKeyboard) {
   EXPECT_EQ(console_->Shown(2), "Enter File Name: ab");
 }
 
-TEST_F(InputLineTest, KeysTypedAheadComeFirstAndOnce) {
+TEST_F(LineInputTest, KeysTypedAheadComeFirstAndOnce) {
   for (const bool redirected : {false, true}) {
     SCOPED_TRACE(redirected);
     Start({"next\r", redirected, false});
@@ -218,7 +219,7 @@ TEST_F(InputLineTest, KeysTypedAheadComeFirstAndOnce) {
   }
 }
 
-TEST_F(InputLineTest, BreakWhileWaitingEndsAtOnce) {
+TEST_F(LineInputTest, BreakWhileWaitingEndsAtOnce) {
   Start({});
   console_->keyboard_state.buffer.Push({'a', 0x1E});
   console_->keyboard_state.break_request = 1;
@@ -228,7 +229,7 @@ TEST_F(InputLineTest, BreakWhileWaitingEndsAtOnce) {
   EXPECT_EQ(console_->Shown(2), "Enter File Name: a");
 }
 
-TEST_F(InputLineTest, CtrlCFromTheKeyboardBreaksAfterMovingToTheEnd) {
+TEST_F(LineInputTest, CtrlCFromTheKeyboardBreaksAfterMovingToTheEnd) {
   Start({});
   KeyBuffer& buffer = console_->keyboard_state.buffer;
   buffer.Push({'a', 0x1E});

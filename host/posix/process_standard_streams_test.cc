@@ -1,4 +1,4 @@
-#include "services/standard_streams.h"
+#include "host/posix/process_standard_streams.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ namespace {
 
 // /dev/full refuses every write as a full disk does: the failure is noted once, and nothing
 // more is tried.
-TEST(StandardStreamsTest, OutputThatCannotBeWrittenIsNotedOnce) {
+TEST(ProcessStandardStreamsTest, OutputThatCannotBeWrittenIsNotedOnce) {
   const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
   if (full < 0) GTEST_SKIP() << "no /dev/full here";
   {
@@ -31,7 +31,7 @@ TEST(StandardStreamsTest, OutputThatCannotBeWrittenIsNotedOnce) {
 }
 
 // A reader that has gone is no failure of the output: the closed-pipe end, quietly.
-TEST(StandardStreamsTest, ClosedPipeIsNoOutputFailure) {
+TEST(ProcessStandardStreamsTest, ClosedPipeIsNoOutputFailure) {
   std::signal(SIGPIPE, SIG_IGN);  // as the program ignores it: the write then fails with EPIPE
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);

@@ -1,4 +1,4 @@
-#include "services/standard_streams.h"
+#include "host/posix/process_standard_streams.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>

@@ -2,10 +2,10 @@
 // directory the process's working directory in its DOS form; there are no other drives. A path
 // is resolved one component at a time without regard to case, as a DOS file system would be: an
 // exact match wins, otherwise the first match in byte order, otherwise the entry whose short
-// alias it is (dos_names.h). A path that begins with the current directory goes on from the
-// working directory itself. A missing file is created under its name as typed (after shaping),
-// mode 0666 less the umask; nothing else is ever written. A directory refuses every access. A
-// terminal switched to raw mode is set back when its handle is closed.
+// alias it is (the walk: services/files/dos_walk.h). A path that begins with the current directory
+// goes on from the working directory itself. A missing file is created under its name as typed
+// (after shaping), mode 0666 less the umask; nothing else is ever written. A directory refuses
+// every access. A terminal switched to raw mode is set back when its handle is closed.
 #pragma once
 
 #include <sys/types.h>
@@ -16,21 +16,18 @@
 #include <string>
 #include <utility>
 
-#include "services/files/dos_drive.h"
-#include "services/files/host_dos_form.h"
+#include "host/posix/posix_directories.h"
+#include "services/files/kept_directories.h"
+#include "services/files/walked_dos_drive.h"
 
 namespace kelto {
 
-class PosixDosDrive final : public DosDrive {
+class PosixDosDrive final : public WalkedDosDrive {
  public:
   PosixDosDrive() = default;
   PosixDosDrive(const PosixDosDrive&) = delete;
   PosixDosDrive& operator=(const PosixDosDrive&) = delete;
   ~PosixDosDrive() override;
-
-  uint8_t MajorVersion() const override { return 5; }
-  char CurrentDrive() const override { return 'C'; }
-  std::optional<std::string> CurrentDirectory(char drive) const override;
 
   DosResult<int> Open(const std::string& path, Access access) override;
   DosStatus CreateEmpty(const std::string& path) override;
@@ -40,30 +37,15 @@ class PosixDosDrive final : public DosDrive {
   DosStatus Seek(int handle, uint32_t offset) override;
   DosResult<size_t> Read(int handle, std::span<char> bytes) override;
   void SetEndingDescriptor(int descriptor) override { ending_descriptor_ = descriptor; }
-  void SetWorkingDirectory(std::optional<WorkingDirectory> working) override {
-    working_ = std::move(working);
-    working_read_ = true;
-  }
   void SetWaitBegins(std::function<void()> wait_begins) override {
     wait_begins_ = std::move(wait_begins);
   }
-  std::optional<HostError> TakeHostError() override { return std::exchange(host_error_, {}); }
 
   // The host path that a full DOS path names, when it names something that exists.
   std::optional<std::string> HostPathOf(const std::string& dos_path) const;
 
  private:
-  // A full DOS path on the host: the host path of the file (or of the directory, when the path
-  // ends with a separator), and whether it exists; when it does not, the path names the file to
-  // create, under the last component as given.
-  struct HostPath {
-    std::string path;
-    bool exists = false;
-    bool plain_file = false;  // known to be a regular file itself, not through a link
-  };
-  DosResult<HostPath> Resolve(const std::string& dos_path) const;
-  // The working directory as it was given, or as the host tells it at the first need.
-  const WorkingDirectory* Working() const;
+  const HostDirectories& directories() const override { return kept_; }
   void RestoreTerminal(int handle);
 
   std::map<int, termios> saved_terminals_;  // by handle: the settings found before raw mode
@@ -77,18 +59,12 @@ class PosixDosDrive final : public DosDrive {
     std::string path;
   };
   std::map<int, Opened> opened_;
-  // Records what the host said of a failed call, for TakeHostError, and returns its error.
-  int Note(std::string path, int error) const {
-    host_error_ = HostError{std::move(path), error};
-    return error;
-  }
   std::string PathOf(int handle) const;
-  mutable std::optional<HostError> host_error_;
   // The file type of a handle, from the open or from the host.
   std::optional<mode_t> KindOf(int handle) const;
   int ending_descriptor_ = -1;
-  mutable std::optional<WorkingDirectory> working_;
-  mutable bool working_read_ = false;
+  PosixDirectories directories_;
+  KeptDirectories kept_{directories_};  // what was learnt of each directory walked
   std::function<void()> wait_begins_;
 };
 

@@ -1,0 +1,18 @@
+// Which displays a run tries, in order, until one can be opened.
+#pragma once
+
+#include <vector>
+
+#include "app/options.h"
+#include "app/surroundings.h"
+#include "host/kit/displays.h"
+
+namespace kelto {
+
+// The one asked for, which must be built (else CommandLineError); else every display of the
+// table that the surroundings show and that is built, in the table's order, which ends on one
+// that always serves.
+std::vector<const Display*> ChooseDisplays(const Options& options,
+                                           const Surroundings& surroundings);
+
+}  // namespace kelto

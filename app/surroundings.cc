@@ -1,0 +1,48 @@
+#include "app/surroundings.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "host/posix/process_standard_streams.h"
+
+namespace kelto {
+namespace {
+
+bool IsSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+bool Surroundings::Shows(DisplayNeed need) const {
+  switch (need) {
+    case DisplayNeed::kGraphicalDisplay:
+      return !scripted && graphical_display;
+    case DisplayNeed::kControllingTerminal:
+      return !scripted && controlling_terminal;
+    case DisplayNeed::kNothing:
+      break;
+  }
+  return true;
+}
+
+bool Surroundings::Built(const Display& display) const {
+  return !display.has_module || std::ranges::find(built, display.name) != built.end();
+}
+
+Surroundings ReadSurroundings() {
+  Surroundings surroundings;
+  surroundings.scripted = CarriesData(0) && CarriesData(1);
+  if (surroundings.scripted) return surroundings;  // nothing else decides then
+  surroundings.graphical_display = IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
+  const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  surroundings.controlling_terminal = terminal >= 0;
+  if (terminal >= 0) close(terminal);
+  return surroundings;
+}
+
+}  // namespace kelto

@@ -1,0 +1,29 @@
+// What the surroundings show of the displays that can run: the environment, the controlling
+// terminal, and the modules installed beside the program.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "host/kit/displays.h"
+
+namespace kelto {
+
+struct Surroundings {
+  bool graphical_display = false;     // DISPLAY or WAYLAND_DISPLAY is set
+  bool controlling_terminal = false;  // /dev/tty can be opened
+  bool scripted = false;              // standard input and output both carry data
+  // The displays whose module is installed beside the program and can be loaded.
+  std::vector<std::string_view> built;
+
+  // Whether a display that needs `need` can run here. A script uses nothing of a console.
+  bool Shows(DisplayNeed need) const;
+  // Whether the display can be had: one without a module always can.
+  bool Built(const Display& display) const;
+};
+
+// The environment and the controlling terminal; the modules are for the caller to look for. A
+// script reads as scripted alone.
+Surroundings ReadSurroundings();
+
+}  // namespace kelto
