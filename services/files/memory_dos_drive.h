@@ -34,6 +34,8 @@ class MemoryDirectories final : public HostDirectories {
 
   // Adds `path` (absolute) and the directories above it that are missing; gives the node.
   Node& Add(const std::string& path, HostKind kind = HostKind::kRegular, std::string contents = {});
+  // Takes `path` and everything below it away, as a change of the directory that held it.
+  void Remove(const std::string& path);
   Node* Find(const std::string& path);
   const Node* Find(const std::string& path) const;
   void SetWorkingDirectory(std::optional<std::string> path) { working_ = std::move(path); }
