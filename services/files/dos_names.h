@@ -1,7 +1,7 @@
 // The names of one host directory as a DOS program sees them: a host name that is not a valid
 // DOS name is reached through a short alias, made as FAT file systems make theirs. Aliases are
-// derived from the directory's names whenever they are needed, never stored, so one can change
-// when a name that sorts before it appears in the same directory. Pure functions of the names.
+// derived from the directory's names, so one can change when a name that sorts before it
+// appears in the same directory. Pure functions of the names.
 #pragma once
 
 #include <span>
