@@ -213,8 +213,10 @@ script -qec 'stty rows 24 cols 80; exec kelto --display=terminal 2>/tmp/errors' 
 echo "kelto --display=terminal in 80 x 24: exit code $status: $(cat /tmp/errors)"
 [[ $status -eq 1 && $(wc -l </tmp/errors) -eq 1 ]] && grep -q "the package libchafa0 " /tmp/errors ||
   fail "kelto --display=terminal was not refused naming libchafa0"
-expect_refusal libpng16-16 --display=none --screenshots=shots
-[[ ! -e shots ]] || fail "--screenshots without libpng made its folder"
+# The PNG writer needs zlib alone, which every system has: its pictures are written.
+printf 'data.bin\r%58s' '' | kelto --display=none --screenshots=shots >/dev/null 2>/tmp/errors ||
+  fail "--screenshots failed: $(cat /tmp/errors)"
+[[ -s shots/page-01.png ]] || fail "--screenshots wrote no page-01.png"
 
 echo "== the default choice passes over them:"
 status=0

@@ -26,9 +26,8 @@ depends=$(names Depends)
 recommends=$(names Recommends)
 grep -qxF libc6 <<<"$depends" || fail "Depends lacks libc6: $depends"
 # What the modules need and the program does not.
-module_only=(libpng16-16)
+module_only=(zlib1g)
 grep -q kelto-window.so <<<"$modules" && module_only+=(libsdl2-2.0-0 libx11-6)
-grep -q kelto-terminal.so <<<"$modules" && module_only+=(zlib1g)
 grep -q kelto-mosaic.so <<<"$modules" && module_only+=(libchafa0)
 for package in "${module_only[@]}"; do
   grep -qxF "$package" <<<"$depends" && fail "Depends holds $package, which only a module needs"

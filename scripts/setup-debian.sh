@@ -8,9 +8,9 @@ set -euo pipefail
 set_name=${1:-run}
 
 # The compiler, the build tools, the libraries of the window (SDL2, X11), the terminal (chafa)
-# and the PNG writer (libpng; zlib for the fonts too), and the console fonts whose glyphs the
-# program takes.
-run=(g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libchafa-dev libpng-dev zlib1g-dev
+# and the PNG writer (zlib, for the fonts too), and the console fonts whose glyphs the program
+# takes.
+run=(g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libchafa-dev zlib1g-dev
   console-setup-linux)
 # dpkg-shlibdeps, and file, which CPack calls.
 package=(dpkg-dev file)
@@ -18,9 +18,10 @@ package=(dpkg-dev file)
 # clang-format; groff for the manual page's check; real terminals and an X server with a font and
 # key events, and screenshots of them; the locales' sources, from which a test makes an 8-bit
 # locale; lintian, Debian's judge of the package; xxd and netpbm's PNG writer, against which the
-# benchmarks measure.
-test=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format groff-base
-  tmux xvfb xauth xdotool x11-utils imagemagick xterm kitty xfonts-base locales lintian xxd netpbm)
+# benchmarks measure. libpng reads the pictures back, a reader apart from the program's own writer.
+test=(libgtest-dev libgmock-dev libbenchmark-dev libpng-dev clang libclang-rt-14-dev clang-format
+  groff-base tmux xvfb xauth xdotool x11-utils imagemagick xterm kitty xfonts-base locales lintian xxd
+  netpbm)
 
 case $set_name in
   run) packages=("${run[@]}") purpose="building and running kelto" ;;

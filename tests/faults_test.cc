@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "host/png/png_file.h"
+#include "host/png/png_reader.h"
 #include "tests/expected_output.h"
 #include "tests/page_picture.h"
 #include "tests/program_run.h"

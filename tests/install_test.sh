@@ -38,8 +38,8 @@ program=$stage/usr/bin/kelto
 [[ -x $program ]] || fail "the program is not executable"
 # A search path into the build folder would be used on the user's machine too.
 if readelf -d "$program" | grep -qE 'R(UN)?PATH'; then fail "the program keeps a search path"; fi
-# PNG files are the PNG writer's module's: a viewing without screenshots never loads libpng.
-if readelf -d "$program" | grep -qE 'NEEDED.*(libpng|libz)'; then fail "the program needs libpng"; fi
+# PNG files are the PNG writer's module's: a viewing without screenshots never loads zlib.
+if readelf -d "$program" | grep -qE 'NEEDED.*(libpng|libz)'; then fail "the program needs zlib"; fi
 
 # Without its modules the program refuses --screenshots before it makes anything.
 mkdir "$root/alone"

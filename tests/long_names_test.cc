@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/png/png_file.h"
+#include "host/png/png_reader.h"
 #include "host/posix/posix_directories.h"
 #include "services/files/host_dos_form.h"
 #include "tests/expected_output.h"

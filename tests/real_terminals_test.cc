@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/png/png_file.h"
+#include "host/png/png_reader.h"
 #include "tests/page_picture.h"
 #include "tests/terminal_window.h"
 #include "tests/viewing_folder.h"

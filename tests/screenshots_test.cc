@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/png/png_file.h"
+#include "host/png/png_reader.h"
 #include "services/display/font.h"
 #include "tests/page_picture.h"
 #include "tests/program_run.h"

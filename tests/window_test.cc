@@ -10,7 +10,7 @@
 #include <random>
 #include <thread>
 
-#include "host/png/png_file.h"
+#include "host/png/png_reader.h"
 #include "tests/expected_output.h"
 #include "tests/x_session.h"
 

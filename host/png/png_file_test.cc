@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 
+#include "host/png/png_reader.h"
 #include "host/png/screenshots.h"
 #include "services/display/display_services.h"
 
@@ -25,20 +26,35 @@ class PngFileTest : public ::testing::Test {
   std::filesystem::path directory_;
 };
 
-TEST_F(PngFileTest, PictureComesBackPixelForPixel) {
-  ScreenImage image;
-  for (size_t i = 0; i < image.pixels.size(); ++i) {
-    image.pixels[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8),
-                       static_cast<uint8_t>(i >> 16)};
+// Both modes come back as the display shows them: the canvas of sixteen colours, and a text
+// screen of every character in every attribute.
+TEST_F(PngFileTest, TheScreenComesBackPixelForPixel) {
+  auto screen = std::make_unique<DisplayState>();
+  for (int row = 1; row <= screen->rows; ++row) {
+    for (int column = 1; column <= screen->columns; ++column) {
+      const int at = row * 80 + column;
+      screen->text.Set(row, column, {static_cast<uint8_t>(at), static_cast<uint8_t>(at * 7)});
+    }
   }
-  WritePng(directory_ / "a.png", image);
-  EXPECT_EQ(ReadPng(directory_ / "a.png").pixels, image.pixels);
+  WriteScreenPng(directory_ / "text.png", *screen);
+  EXPECT_EQ(ReadPng(directory_ / "text.png").pixels, RenderScreen(*screen).pixels);
+  screen->mode = kGraphicsMode;
+  for (int y = 0; y < kCanvasHeight; ++y) {
+    for (int x = 0; x < kCanvasWidth; ++x) screen->canvas.Set(x, y, (x * 3 + y * 5) % 16);
+  }
+  screen->palette[3] = 0x3F;
+  WriteScreenPng(directory_ / "canvas.png", *screen);
+  EXPECT_EQ(ReadPng(directory_ / "canvas.png").pixels, RenderScreen(*screen).pixels);
+  screen->canvas.Fill(1);
+  WriteScreenPng(directory_ / "blue.png", *screen);
+  EXPECT_EQ(ReadPng(directory_ / "blue.png").At(639, 349), (Rgb{0, 0, 170}));
 }
 
 TEST_F(PngFileTest, FailuresNameTheFile) {
   const std::filesystem::path missing = directory_ / "no-such-folder" / "a.png";
+  auto screen = std::make_unique<DisplayState>();
   try {
-    WritePng(missing, ScreenImage{});
+    WriteScreenPng(missing, *screen);
     ADD_FAILURE() << "written";
   } catch (const std::runtime_error& error) {
     EXPECT_NE(std::string(error.what()).find(missing.string()), std::string::npos);

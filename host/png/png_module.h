@@ -1,5 +1,5 @@
-// The PNG writer's module, kelto-png.so: libpng and zlib are loaded with it, only when
-// screenshots are asked for, so that a viewing without them starts without them. Nothing
+// The PNG writer's module, kelto-png.so: zlib is loaded with it, only when screenshots are
+// asked for, so that a viewing without them starts without it. Nothing
 // thrown inside it crosses into the program, whose C++ run time is its own.
 #pragma once
 

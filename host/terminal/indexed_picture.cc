@@ -3,22 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/kit/scaled_copy.h"
 #include "services/display/code_page_437.h"
 
 namespace kelto {
-
-PixelSize LargestPicture(int width, int height) {
-  // width / height = 4 / 3.
-  PixelSize size;
-  if (width * 3 <= height * 4) {
-    size = {width, (width * 3 + 2) / 4};
-  } else {
-    size = {(height * 4 + 1) / 3, height};
-  }
-  size.width = std::clamp(size.width, 1, std::max(width, 1));
-  size.height = std::clamp(size.height, 1, std::max(height, 1));
-  return size;
-}
 
 void IndexedPicture::Fill(int x, int y, int columns, int rows, uint8_t colour) {
   const int left = std::max(x, 0);
@@ -30,6 +18,25 @@ void IndexedPicture::Fill(int x, int y, int columns, int rows, uint8_t colour) {
   }
 }
 
+std::vector<uint8_t> CanvasBesideTexts(const DisplayState& screen) {
+  std::vector<uint8_t> canvas(static_cast<size_t>(kCanvasWidth * kCanvasHeight));
+  DrawCanvasPicture(screen, ColourNumbers().canvas, canvas.data(), kCanvasWidth);
+  const int cell_height = std::max<int>(1, screen.cell_height);
+  for (int row = 1; row <= screen.rows; ++row) {
+    const int top = (row - 1) * cell_height;
+    const int bottom = std::min(row * cell_height, kCanvasHeight);
+    for (int column = 1; column <= std::min<int>(screen.columns, kCanvasWidth / kCellWidth);
+         ++column) {
+      if (IsBlankCharacter(screen.text.Get(row, column).character)) continue;
+      for (int y = top; y < bottom; ++y) {
+        std::memset(&canvas[static_cast<size_t>(y * kCanvasWidth + (column - 1) * kCellWidth)],
+                    kBackgroundColour, kCellWidth);
+      }
+    }
+  }
+  return canvas;
+}
+
 IndexedPicture ScaleCanvas(const DisplayState& screen, PixelSize size) {
   IndexedPicture picture;
   picture.width = size.width;
@@ -38,31 +45,10 @@ IndexedPicture ScaleCanvas(const DisplayState& screen, PixelSize size) {
   for (size_t i = 0; i < picture.palette.size(); ++i) {
     picture.palette[i] = RgbOfColourValue(screen.palette[i]);
   }
-  // The source of each pixel: the canvas pixel under its centre.
-  std::vector<int> source_x(static_cast<size_t>(size.width));
-  for (int x = 0; x < size.width; ++x) {
-    source_x[static_cast<size_t>(x)] = (2 * x + 1) * kCanvasWidth / (2 * size.width);
-  }
-  uint8_t row[kCanvasWidth];
-  int last_source_y = -1;
-  for (int y = 0; y < size.height; ++y) {
-    uint8_t* out = &picture.pixels[static_cast<size_t>(y * size.width)];
-    const int source_y = (2 * y + 1) * kCanvasHeight / (2 * size.height);
-    if (source_y == last_source_y) {
-      std::memcpy(out, out - size.width, static_cast<size_t>(size.width));
-      continue;
-    }
-    last_source_y = source_y;
-    screen.canvas.ReadRow(source_y, row);
-    const int text_row = source_y / screen.cell_height + 1;
-    if (text_row <= screen.rows) {
-      for (int column = 1; column <= screen.columns; ++column) {
-        if (IsBlankCharacter(screen.text.Get(text_row, column).character)) continue;
-        std::memset(row + kCellWidth * (column - 1), kBackgroundColour, kCellWidth);
-      }
-    }
-    for (int x = 0; x < size.width; ++x) out[x] = row[source_x[static_cast<size_t>(x)]] & 0x0F;
-  }
+  const std::vector<uint8_t> canvas = CanvasBesideTexts(screen);
+  CopyScaled(canvas.data(), kCanvasWidth, {0, 0, kCanvasWidth, kCanvasHeight},
+             {0, 0, size.width, size.height}, picture.pixels.data(), size.width,
+             Sampling::kUnderCentre);
   return picture;
 }
 

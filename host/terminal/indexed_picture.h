@@ -7,19 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/kit/picture_fit.h"
 #include "services/display/display_state.h"
 #include "services/display/screen_image.h"
 
 namespace kelto {
-
-struct PixelSize {
-  int width = 0;
-  int height = 0;
-  constexpr bool operator==(const PixelSize&) const = default;
-};
-
-// The largest picture with the 4:3 aspect of the PC's display within width × height pixels.
-PixelSize LargestPicture(int width, int height);
 
 // A pixel that the picture leaves clear: what the terminal shows beneath it stays in sight.
 inline constexpr uint8_t kClearPixel = 16;
@@ -37,10 +29,14 @@ struct IndexedPicture {
   bool operator==(const IndexedPicture&) const = default;
 };
 
-// The canvas at width × height: each pixel takes the canvas pixel under its centre, so that a
-// bit cell of 3 × 4 pixels keeps at least one pixel while the picture is at least 214 × 88.
-// The text cells that hold a character are left in the background colour: the terminal shows
-// their characters as text, which its own font draws better than a scaled glyph.
+// The canvas's colour numbers, 640 × 350 row by row, with the text cells that hold a character
+// in the background colour: the terminal shows their characters as text, which its own font
+// draws better than a scaled glyph.
+std::vector<uint8_t> CanvasBesideTexts(const DisplayState& screen);
+
+// The canvas beside its texts at width × height: each pixel takes the canvas pixel under its
+// centre, so that a bit cell of 3 × 4 pixels keeps at least one pixel while the picture is at least
+// 214 × 88.
 IndexedPicture ScaleCanvas(const DisplayState& screen, PixelSize size);
 
 }  // namespace kelto

@@ -7,19 +7,6 @@
 namespace kelto {
 namespace {
 
-TEST(LargestPicture, TheFourByThreeOfThePcDisplayWithinTheRoom) {
-  struct Case {
-    int width, height;
-    PixelSize expected;
-  };
-  for (const Case& c :
-       {Case{600, 377, {503, 377}}, Case{1000, 1000, {1000, 750}}, Case{800, 510, {680, 510}},
-        Case{214, 500, {214, 161}}, Case{1500, 1020, {1360, 1020}}}) {
-    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-    EXPECT_EQ(LargestPicture(c.width, c.height), c.expected);
-  }
-}
-
 // The number of runs of equal colours along a row or a column of the picture, colour 0 left out.
 int RunsAlongRow(const IndexedPicture& picture, int y) {
   int runs = 0;

@@ -1,33 +1,16 @@
 #include "host/terminal/kitty_picture.h"
 
-#include <zlib.h>
-
-#include <stdexcept>
+#include <algorithm>
+#include <array>
 #include <string_view>
-#include <vector>
+
+#include "host/png/png_encoder.h"
 
 namespace kelto {
 namespace {
 
 // Base64 text sent in one command at most, as the protocol asks.
 constexpr size_t kChunk = 4096;
-
-void AppendBigEndian(uint32_t value, std::string& out) {
-  out += static_cast<char>(value >> 24);
-  out += static_cast<char>(value >> 16);
-  out += static_cast<char>(value >> 8);
-  out += static_cast<char>(value);
-}
-
-void AppendChunk(std::string_view type, std::string_view data, std::string& out) {
-  AppendBigEndian(static_cast<uint32_t>(data.size()), out);
-  const size_t start = out.size();
-  out += type;
-  out += data;
-  const auto* bytes = reinterpret_cast<const Bytef*>(out.data() + start);
-  AppendBigEndian(static_cast<uint32_t>(crc32(0, bytes, static_cast<uInt>(out.size() - start))),
-                  out);
-}
 
 std::string Base64(std::string_view bytes) {
   static constexpr char kDigits[] =
@@ -59,55 +42,10 @@ std::string Base64(std::string_view bytes) {
 }  // namespace
 
 std::string PngOf(const IndexedPicture& picture) {
-  // Sixteen colours in four bits a pixel; the clear pixel, a seventeenth entry, needs eight.
-  bool clear = false;
-  for (const uint8_t colour : picture.pixels) clear = clear || colour == kClearPixel;
-  const int depth = clear ? 8 : 4;
-  const size_t width = static_cast<size_t>(picture.width);
-  const size_t row_bytes = 1 + (clear ? width : (width + 1) / 2);
-  std::vector<Bytef> rows(row_bytes * static_cast<size_t>(picture.height), 0);
-  for (int y = 0; y < picture.height; ++y) {
-    Bytef* row = &rows[static_cast<size_t>(y) * row_bytes];
-    row[0] = 0;  // no filter: rows of a few colours compress best as they are
-    for (int x = 0; x < picture.width; ++x) {
-      const uint8_t colour = picture.At(x, y);
-      if (clear) {
-        row[1 + x] = colour;
-      } else {
-        row[1 + x / 2] |= static_cast<Bytef>(x % 2 == 0 ? colour << 4 : colour);
-      }
-    }
-  }
-  uLongf packed_size = compressBound(static_cast<uLong>(rows.size()));
-  std::string packed(packed_size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size, rows.data(),
-                static_cast<uLong>(rows.size()), Z_BEST_COMPRESSION) != Z_OK) {
-    throw std::runtime_error("the picture cannot be compressed");
-  }
-  packed.resize(packed_size);
-
-  std::string png = "\x89PNG\r\n\x1A\n";
-  std::string header;
-  AppendBigEndian(static_cast<uint32_t>(picture.width), header);
-  AppendBigEndian(static_cast<uint32_t>(picture.height), header);
-  header += static_cast<char>(depth);
-  header += std::string("\x03\x00\x00\x00", 4);  // a palette, the standard methods
-  AppendChunk("IHDR", header, png);
-  std::string palette;
-  for (const Rgb& colour : picture.palette) {
-    palette += static_cast<char>(colour.red);
-    palette += static_cast<char>(colour.green);
-    palette += static_cast<char>(colour.blue);
-  }
-  if (clear) palette += std::string(3, '\0');
-  AppendChunk("PLTE", palette, png);
-  if (clear) {
-    // Every colour opaque, the clear pixel wholly transparent.
-    AppendChunk("tRNS", std::string(16, '\xFF') + '\0', png);
-  }
-  AppendChunk("IDAT", packed, png);
-  AppendChunk("IEND", "", png);
-  return png;
+  // The clear pixel is one more colour, wholly transparent.
+  std::array<Rgb, kClearPixel + 1> colours{};
+  std::copy(picture.palette.begin(), picture.palette.end(), colours.begin());
+  return PngOf({picture.width, picture.height, picture.pixels, colours, kClearPixel}, kSmallestPng);
 }
 
 std::string KittyPicture(const IndexedPicture& picture, uint32_t id) {

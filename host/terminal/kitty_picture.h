@@ -1,6 +1,6 @@
-// A picture in the kitty graphics protocol: a PNG of the palette's colours (four bits a pixel,
-// or eight with clear pixels), which the terminal inflates itself, sent under one image id, so
-// that each new picture takes the place of the last one.
+// A picture in the kitty graphics protocol: a PNG of the colours it shows (the smallest the
+// encoder makes, a clear pixel transparent), which the terminal inflates itself, sent under one
+// image id, so that each new picture takes the place of the last one.
 #pragma once
 
 #include <cstdint>

@@ -1,11 +1,12 @@
 #include "host/terminal/kitty_picture.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <random>
 #include <string_view>
 #include <vector>
+
+#include "host/png/png_reader.h"
 
 namespace kelto {
 namespace {
@@ -29,69 +30,23 @@ std::string Base64Decoded(std::string_view text) {
   return bytes;
 }
 
-uint32_t BigEndian(std::string_view bytes, size_t at) {
-  return (uint32_t{static_cast<uint8_t>(bytes[at])} << 24) |
-         (uint32_t{static_cast<uint8_t>(bytes[at + 1])} << 16) |
-         (uint32_t{static_cast<uint8_t>(bytes[at + 2])} << 8) | static_cast<uint8_t>(bytes[at + 3]);
+// The picture as a reader shows it: four bytes a pixel, the clear pixel transparent black.
+std::vector<uint8_t> Shown(const IndexedPicture& picture) {
+  std::vector<uint8_t> rgba;
+  for (const uint8_t colour : picture.pixels) {
+    const Rgb rgb = colour == kClearPixel ? Rgb{} : picture.palette[colour];
+    rgba.insert(rgba.end(),
+                {rgb.red, rgb.green, rgb.blue, colour == kClearPixel ? uint8_t{0} : uint8_t{255}});
+  }
+  return rgba;
 }
 
-// Reads back a PNG as PngOf writes it: a palette of four or eight bits a pixel, rows
-// unfiltered, a transparent entry after the sixteen colours.
-IndexedPicture ReadBack(std::string_view png) {
-  IndexedPicture picture;
-  int depth = 0;
-  EXPECT_EQ(png.substr(0, 8), std::string_view("\x89PNG\r\n\x1A\n", 8));
-  std::string packed;
-  size_t at = 8;
-  while (at + 12 <= png.size()) {
-    const uint32_t length = BigEndian(png, at);
-    const std::string_view type = png.substr(at + 4, 4);
-    const std::string_view data = png.substr(at + 8, length);
-    const uint32_t crc = BigEndian(png, at + 8 + length);
-    EXPECT_EQ(crc, crc32(0, reinterpret_cast<const Bytef*>(png.data() + at + 4), length + 4))
-        << type;
-    if (type == "IHDR") {
-      picture.width = static_cast<int>(BigEndian(data, 0));
-      picture.height = static_cast<int>(BigEndian(data, 4));
-      depth = data[8];
-      EXPECT_EQ(data.substr(9), std::string_view("\x03\x00\x00\x00", 4));
-    } else if (type == "tRNS") {
-      EXPECT_EQ(depth, 8);
-      EXPECT_EQ(data, std::string(16, '\xFF') + '\0');
-    } else if (type == "PLTE") {
-      EXPECT_EQ(data.size(), depth == 8 ? 51u : 48u);
-      for (size_t i = 0; i < 16; ++i) {
-        picture.palette[i] = {static_cast<uint8_t>(data[3 * i]),
-                              static_cast<uint8_t>(data[3 * i + 1]),
-                              static_cast<uint8_t>(data[3 * i + 2])};
-      }
-    } else if (type == "IDAT") {
-      packed += data;
-    }
-    at += 12 + length;
-  }
-  EXPECT_EQ(at, png.size());
-  const size_t width = static_cast<size_t>(picture.width);
-  const size_t row_bytes = 1 + (depth == 8 ? width : (width + 1) / 2);
-  std::vector<Bytef> rows(row_bytes * static_cast<size_t>(picture.height));
-  uLongf size = rows.size();
-  EXPECT_EQ(
-      uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(packed.data()), packed.size()),
-      Z_OK);
-  EXPECT_EQ(size, rows.size());
-  for (int y = 0; y < picture.height; ++y) {
-    const Bytef* row = &rows[static_cast<size_t>(y) * row_bytes];
-    EXPECT_EQ(row[0], 0);
-    for (int x = 0; x < picture.width; ++x) {
-      if (depth == 8) {
-        picture.pixels.push_back(row[1 + x]);
-        continue;
-      }
-      const Bytef pair = row[1 + x / 2];
-      picture.pixels.push_back(static_cast<uint8_t>(x % 2 == 0 ? pair >> 4 : pair & 0x0F));
-    }
-  }
-  return picture;
+// Reads back a PNG with libpng.
+std::vector<uint8_t> ReadBack(std::string_view png, const IndexedPicture& expected) {
+  const RgbaPicture picture = DecodePng(png);
+  EXPECT_EQ(picture.width, expected.width);
+  EXPECT_EQ(picture.height, expected.height);
+  return picture.rgba;
 }
 
 IndexedPicture Sample(int width, int height) {
@@ -113,9 +68,9 @@ IndexedPicture Sample(int width, int height) {
 TEST(PngOf, ThePictureComesBackPixelForPixel) {
   for (const int width : {1, 2, 77}) {
     IndexedPicture picture = Sample(width, 9);
-    EXPECT_EQ(ReadBack(PngOf(picture)), picture) << width;
+    EXPECT_EQ(ReadBack(PngOf(picture), picture), Shown(picture)) << width;
     picture.pixels[0] = kClearPixel;
-    EXPECT_EQ(ReadBack(PngOf(picture)), picture) << width << ", a clear pixel";
+    EXPECT_EQ(ReadBack(PngOf(picture), picture), Shown(picture)) << width << ", a clear pixel";
   }
 }
 
@@ -146,7 +101,7 @@ TEST(KittyPicture, OneImageIdInChunksOfAtMost4096) {
   }
   EXPECT_FALSE(more);
   EXPECT_GT(commands, 2);
-  EXPECT_EQ(ReadBack(Base64Decoded(payload)), picture);
+  EXPECT_EQ(ReadBack(Base64Decoded(payload), picture), Shown(picture));
   EXPECT_EQ(KittyDelete(77), "\x1B_Ga=d,d=I,q=2,i=77\x1B\\");
 }
 

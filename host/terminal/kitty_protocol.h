@@ -2,6 +2,7 @@
 // picture shown as one image that takes the place of the last and lies over the text.
 #pragma once
 
+#include "host/kit/picture_fit.h"
 #include "host/terminal/kitty_picture.h"
 #include "host/terminal/picture_protocol.h"
 
@@ -23,7 +24,7 @@ class KittyProtocol final : public PictureProtocol {
 
   PixelSize Room(int columns, int rows, PixelSize cell,
                  const TerminalAnswers& /*answers*/) const override {
-    return {columns * cell.width, rows * cell.height};
+    return AreaOfCells(columns, rows, cell);
   }
   // The picture lies over the text: there it is clear.
   uint8_t UnderText() const override { return kClearPixel; }

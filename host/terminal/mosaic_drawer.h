@@ -30,3 +30,6 @@ using MosaicDrawerEntriesFunction = const MosaicDrawerEntries* (*)();
 inline constexpr char kMosaicDrawerEntriesName[] = "kelto_mosaic_drawer_entries";
 
 }  // namespace kelto
+
+// The module's entry point.
+extern "C" const kelto::MosaicDrawerEntries* kelto_mosaic_drawer_entries();

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
+#include "host/kit/picture_fit.h"
 #include "host/kit/presenter.h"
 #include "host/modules/module_loader.h"
 #include "host/modules/module_path.h"
+#include "host/terminal/indexed_picture.h"
 #include "services/display/code_page_437.h"
 
 namespace kelto {
@@ -78,26 +79,6 @@ void OverlayTexts(const DisplayState& screen, CellFrame& frame, CellOfPixel cell
 }
 
 }  // namespace
-
-PictureCells FitPicture(int columns, int rows, int cell_width, int cell_height) {
-  // width / height = 4 / 3 in pixels.
-  // Rounded to the nearest whole cell, halves up, in whole numbers.
-  const auto rounded_ratio = [](int64_t numerator, int64_t denominator) {
-    return static_cast<int>((2 * numerator + denominator) / (2 * denominator));
-  };
-  PictureCells cells;
-  cells.rows = rows;
-  cells.columns =
-      rounded_ratio(int64_t{4} * std::max(rows, 0) * cell_height, int64_t{3} * cell_width);
-  if (cells.columns > columns) {
-    cells.columns = columns;
-    cells.rows =
-        rounded_ratio(int64_t{3} * std::max(columns, 0) * cell_width, int64_t{4} * cell_height);
-  }
-  cells.columns = std::clamp(cells.columns, 1, std::max(columns, 1));
-  cells.rows = std::clamp(cells.rows, 1, std::max(rows, 1));
-  return cells;
-}
 
 int FirstShownRow(const DisplayState& screen, int terminal_rows) {
   const int rows = screen.rows;
@@ -215,45 +196,45 @@ void MosaicCells::Draw(const DisplayState& screen, CellFrame& frame) {
       load_failed_ = true;
     }
   }
-  const PictureCells cells = FitPicture(frame.columns(), frame.rows(), 1, 2);
+  // A mosaic cell stands for 1 × 2 pixels: the picture is 8 cells wide to 3 high.
+  const PixelSize cells = LargestWithin({frame.columns(), frame.rows()}, {8, 3});
   const std::array<uint32_t, 16> colours = PaletteColours(screen);
   const uint32_t paper = colours[kBackgroundColour];
-  const auto colour_at = [&](int x, int y) {
-    return UnderText(screen, x, y) ? paper : colours[screen.canvas.Get(x, y) & 0x0F];
-  };
-  const int columns = std::min(cells.columns, frame.columns());
-  const int rows = std::min(cells.rows, frame.rows());
+  const std::vector<uint8_t> canvas = CanvasBesideTexts(screen);
+  const int columns = std::min(cells.width, frame.columns());
+  const int rows = std::min(cells.height, frame.rows());
   if (entries_ != nullptr) {
     if (drawer_ == nullptr) {
       drawer_ = entries_->make(all_blocks_ ? nullptr : glyphs_.data(), glyphs_.size());
     }
-    std::vector<uint8_t> pixels(static_cast<size_t>(kCanvasWidth * kCanvasHeight * 3));
+    std::vector<uint8_t> pixels(canvas.size() * 3);
     size_t at = 0;
-    for (int y = 0; y < kCanvasHeight; ++y) {
-      for (int x = 0; x < kCanvasWidth; ++x) {
-        const uint32_t colour = colour_at(x, y);
-        pixels[at++] = static_cast<uint8_t>(colour >> 16);
-        pixels[at++] = static_cast<uint8_t>(colour >> 8);
-        pixels[at++] = static_cast<uint8_t>(colour);
-      }
+    for (const uint8_t number : canvas) {
+      const uint32_t colour = colours[number];
+      pixels[at++] = static_cast<uint8_t>(colour >> 16);
+      pixels[at++] = static_cast<uint8_t>(colour >> 8);
+      pixels[at++] = static_cast<uint8_t>(colour);
     }
-    std::vector<MosaicCell> drawn(static_cast<size_t>(cells.columns * cells.rows));
-    entries_->draw(drawer_, pixels.data(), kCanvasWidth, kCanvasHeight, cells.columns, cells.rows,
+    std::vector<MosaicCell> drawn(static_cast<size_t>(cells.width * cells.height));
+    entries_->draw(drawer_, pixels.data(), kCanvasWidth, kCanvasHeight, cells.width, cells.height,
                    drawn.data());
     for (int row = 0; row < rows; ++row) {
       for (int column = 0; column < columns; ++column) {
-        const MosaicCell& cell = drawn[static_cast<size_t>(row * cells.columns + column)];
+        const MosaicCell& cell = drawn[static_cast<size_t>(row * cells.width + column)];
         frame.At(column, row) =
             Cell::Text(cell.glyph, cell.ink < 0 ? paper : static_cast<uint32_t>(cell.ink),
                        cell.paper < 0 ? paper : static_cast<uint32_t>(cell.paper));
       }
     }
   } else {
+    const auto colour_at = [&](int x, int y) {
+      return colours[canvas[static_cast<size_t>(y * kCanvasWidth + x)]];
+    };
     for (int row = 0; row < rows; ++row) {
       for (int column = 0; column < columns; ++column) {
-        const int x = (2 * column + 1) * kCanvasWidth / (2 * cells.columns);
-        const uint32_t upper = colour_at(x, (4 * row + 1) * kCanvasHeight / (4 * cells.rows));
-        const uint32_t lower = colour_at(x, (4 * row + 3) * kCanvasHeight / (4 * cells.rows));
+        const int x = (2 * column + 1) * kCanvasWidth / (2 * cells.width);
+        const uint32_t upper = colour_at(x, (4 * row + 1) * kCanvasHeight / (4 * cells.height));
+        const uint32_t lower = colour_at(x, (4 * row + 3) * kCanvasHeight / (4 * cells.height));
         frame.At(column, row) =
             half_blocks_ ? Cell::Blocks(upper, lower) : Cell::Text(U' ', upper, upper);
       }
@@ -262,8 +243,8 @@ void MosaicCells::Draw(const DisplayState& screen, CellFrame& frame) {
   OverlayTexts(
       screen, frame,
       [&cells](int x, int y) {
-        return std::pair<int, int>{x * cells.columns / kCanvasWidth,
-                                   y * cells.rows / kCanvasHeight};
+        return std::pair<int, int>{x * cells.width / kCanvasWidth,
+                                   y * cells.height / kCanvasHeight};
       },
       colours[kTextColour], paper);
 }

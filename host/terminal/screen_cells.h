@@ -25,14 +25,6 @@ constexpr uint32_t Packed(Rgb colour) {
 inline constexpr int kHalfBlockColumns = 213;
 inline constexpr int kHalfBlockRows = 44;
 
-// The cells of a picture with the 4:3 aspect of the PC's display, as large as fits into
-// `columns` × `rows` cells of cell_width × cell_height pixels.
-struct PictureCells {
-  int columns = 0;
-  int rows = 0;
-};
-PictureCells FitPicture(int columns, int rows, int cell_width, int cell_height);
-
 // The first text row that a terminal of `terminal_rows` shows: the rows from the top, unless the
 // cursor or the last row that holds more than blanks lies below them; then the rows that end
 // there (rows 2 to 25 of 25 on 24 rows once row 25 is written or the cursor stands there).
@@ -52,10 +44,13 @@ void PictureTextCells(const DisplayState& screen, int picture_width, int picture
 void HalfBlockCells(const DisplayState& screen, CellFrame& frame);
 
 // Mode 9 scaled into the frame as a mosaic of block symbols, drawn by chafa in a module of its
-// own (mosaic_drawer.h), loaded at the first need.
+// own (mosaic_drawer.h), loaded at the first need: the largest 4:3 picture of cells of 1 × 2
+// pixels in the frame, from its top left.
 class MosaicCells {
  public:
   MosaicCells() = default;
+  // A mosaic drawn by `entries` (the module's own, where a program links it in).
+  explicit MosaicCells(const MosaicDrawerEntries* entries) : entries_(entries) {}
   ~MosaicCells();
   MosaicCells(const MosaicCells&) = delete;
   MosaicCells& operator=(const MosaicCells&) = delete;

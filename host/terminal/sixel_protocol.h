@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "host/kit/picture_fit.h"
 #include "host/terminal/picture_protocol.h"
 #include "host/terminal/sixel_picture.h"
 
@@ -24,7 +25,7 @@ class SixelProtocol final : public PictureProtocol {
   // screen never scrolls.
   PixelSize Room(int columns, int rows, PixelSize cell,
                  const TerminalAnswers& answers) const override {
-    PixelSize room{columns * cell.width, (rows - 1) * cell.height};
+    PixelSize room = AreaOfCells(columns, rows - 1, cell);
     if (answers.sixel_max_width > 0 && answers.sixel_max_height > 0) {
       room.width = std::min(room.width, answers.sixel_max_width);
       room.height = std::min(room.height, answers.sixel_max_height);

@@ -296,7 +296,7 @@ void TerminalPresenter::PresentPicture(const TerminalSize& size, CellFrame& want
                                        std::string& out) {
   const PixelSize cell = CellPixels(size);
   const PixelSize room = picture_protocol_->Room(size.columns, size.rows, cell, answers_);
-  const PixelSize pixels = LargestPicture(room.width, room.height);
+  const PixelSize pixels = LargestWithin(room);
   const int columns = (pixels.width + cell.width - 1) / cell.width;
   const int rows = (pixels.height + cell.height - 1) / cell.height;
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "host/kit/scaled_copy.h"
 #include "host/window/cursor_look.h"
-#include "host/window/scaled_copy.h"
 #include "services/display/display_state.h"
 
 namespace kelto {

@@ -1,33 +1,20 @@
-// Where the 640 × 350 screen stands in a window: at the 4:3 of the display it was made for
-// (each pixel 1.37 times as tall as wide, 640 × 480 a step), by whole steps where the window
-// allows, centred on black.
+// Where the 640 × 350 screen stands in a window: at the size the picture fit gives it there
+// (picture_fit.h: by whole steps of 640 × 480 where the window allows), centred on black.
 #pragma once
 
 #include <algorithm>
 
+#include "host/kit/picture_fit.h"
+#include "host/kit/scaled_copy.h"
+
 namespace kelto {
 
-inline constexpr int kStepWidth = 640;
-inline constexpr int kStepHeight = 480;
+using ShownArea = PixelRect;
 
-struct ShownArea {
-  int x = 0;
-  int y = 0;
-  int width = kStepWidth;
-  int height = kStepHeight;
-  constexpr bool operator==(const ShownArea&) const = default;
-};
-
-// A window smaller than one step shows the screen as large as fits, at the same aspect.
-constexpr ShownArea ShownAreaIn(int window_width, int window_height) {
-  const int steps = std::min(window_width / kStepWidth, window_height / kStepHeight);
-  int width = kStepWidth * steps;
-  int height = kStepHeight * steps;
-  if (steps < 1) {
-    width = std::min(window_width, window_height * kStepWidth / kStepHeight);
-    height = width * kStepHeight / kStepWidth;
-  }
-  return {(window_width - width) / 2, (window_height - height) / 2, width, height};
+inline ShownArea ShownAreaIn(int window_width, int window_height) {
+  const PixelSize size = LargestInSteps({window_width, window_height});
+  return {(window_width - size.width) / 2, (window_height - size.height) / 2, size.width,
+          size.height};
 }
 
 // The steps of a new window on a screen whose free area is `width` × `height`, leaving room for

@@ -13,7 +13,7 @@
 
 #include "host/kit/device_loop.h"
 #include "host/kit/presenter.h"
-#include "host/window/scaled_copy.h"
+#include "host/kit/scaled_copy.h"
 
 struct SDL_Surface;
 struct SDL_Window;

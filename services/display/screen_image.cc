@@ -1,60 +1,107 @@
 #include "services/display/screen_image.h"
 
+#include <algorithm>
 #include <span>
+#include <type_traits>
 
 #include "services/display/font.h"
 
 namespace kelto {
 namespace {
 
-void RenderCanvas(const DisplayState& screen, ScreenImage& image) {
-  std::array<Rgb, 16> colours;
-  for (size_t i = 0; i < colours.size(); ++i) colours[i] = RgbOfColourValue(screen.palette[i]);
-  std::array<uint8_t, ScreenImage::kWidth> row;
-  for (int y = 0; y < ScreenImage::kHeight; ++y) {
-    screen.canvas.ReadRow(y, row.data());
-    for (int x = 0; x < ScreenImage::kWidth; ++x) {
-      image.pixels[static_cast<size_t>(y * ScreenImage::kWidth + x)] = colours[row[x] & 0x0F];
+template <typename Pixel>
+void DrawCell(const DisplayState& screen, int row, int column, TextCellSize cell,
+              const std::array<Pixel, 16>& colours, Pixel* pixels, ptrdiff_t pitch) {
+  const TextCell text = screen.text.Get(row, column);
+  const std::span<const uint8_t> glyph = GlyphRows(text.character, cell.height);
+  const Pixel ink = colours[text.attribute & 0x0F];
+  const Pixel paper = colours[(text.attribute >> 4) & 0x07];
+  for (int y = 0; y < cell.height; ++y) {
+    const uint8_t bits = glyph[static_cast<size_t>(y) * glyph.size() / cell.height];
+    Pixel* out = pixels + ((row - 1) * cell.height + y) * pitch + (column - 1) * cell.width;
+    for (int x = 0; x < cell.width; ++x) {
+      out[x] = (bits & (0x80 >> (x * 8 / cell.width))) != 0 ? ink : paper;
     }
   }
 }
 
-// The text screen fills the picture with cells as wide and as high as it allows: 8 × 14 at
-// 80 × 25, twice as wide at 40 columns, 8 × 8 at 43 rows; what is left at the bottom is black.
-// Text colours are those of the default palette; the blink bit is shown as no blinking.
-void RenderText(const DisplayState& screen, ScreenImage& image) {
+template <typename Pixel>
+void DrawText(const DisplayState& screen, const std::array<Pixel, 16>& colours, Pixel* pixels,
+              ptrdiff_t pitch) {
   const int columns = screen.columns;
   const int rows = screen.rows;
-  const int cell_width = ScreenImage::kWidth / columns;
-  const int cell_height = ScreenImage::kHeight / rows;
+  const TextCellSize cell = TextCellSizeOf(screen);
+  for (int y = rows * cell.height; y < kCanvasHeight; ++y) {
+    std::fill_n(pixels + y * pitch, kCanvasWidth, colours[0]);
+  }
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) {
-      const TextCell cell = screen.text.Get(row, column);
-      const std::span<const uint8_t> glyph = GlyphRows(cell.character, cell_height);
-      const Rgb ink = RgbOfColourValue(kDefaultPalette[cell.attribute & 0x0F]);
-      const Rgb paper = RgbOfColourValue(kDefaultPalette[(cell.attribute >> 4) & 0x07]);
-      for (int y = 0; y < cell_height; ++y) {
-        const uint8_t bits = glyph[static_cast<size_t>(y) * glyph.size() / cell_height];
-        for (int x = 0; x < cell_width; ++x) {
-          const bool set = (bits & (0x80 >> (x * 8 / cell_width))) != 0;
-          const int px = (column - 1) * cell_width + x;
-          const int py = (row - 1) * cell_height + y;
-          image.pixels[static_cast<size_t>(py * ScreenImage::kWidth + px)] = set ? ink : paper;
-        }
-      }
+      DrawCell(screen, row, column, cell, colours, pixels, pitch);
     }
   }
 }
 
 }  // namespace
 
+ScreenColours<uint8_t> ColourNumbers() {
+  ScreenColours<uint8_t> numbers;
+  for (size_t i = 0; i < 16; ++i) numbers.canvas[i] = numbers.text[i] = static_cast<uint8_t>(i);
+  return numbers;
+}
+
+TextCellSize TextCellSizeOf(const DisplayState& screen) {
+  return {kCanvasWidth / std::max<int>(1, screen.columns),
+          kCanvasHeight / std::max<int>(1, screen.rows)};
+}
+
+template <typename Pixel>
+void DrawCanvasPicture(const DisplayState& screen, const std::array<Pixel, 16>& colours,
+                       Pixel* pixels, ptrdiff_t pitch) {
+  if constexpr (std::is_same_v<Pixel, uint8_t>) {
+    if (colours == ColourNumbers().canvas) {
+      // The colour numbers themselves: the canvas's rows as they are.
+      for (int y = 0; y < kCanvasHeight; ++y) screen.canvas.ReadRow(y, pixels + y * pitch);
+      return;
+    }
+  }
+  std::array<uint8_t, kCanvasWidth> row;
+  for (int y = 0; y < kCanvasHeight; ++y) {
+    screen.canvas.ReadRow(y, row.data());
+    Pixel* out = pixels + y * pitch;
+    for (int x = 0; x < kCanvasWidth; ++x) out[x] = colours[row[x] & 0x0F];
+  }
+}
+
+template <typename Pixel>
+void DrawScreenPicture(const DisplayState& screen, const ScreenColours<Pixel>& colours,
+                       Pixel* pixels, ptrdiff_t pitch) {
+  if (screen.mode == kGraphicsMode) {
+    DrawCanvasPicture(screen, colours.canvas, pixels, pitch);
+  } else {
+    DrawText(screen, colours.text, pixels, pitch);
+  }
+}
+
+template <typename Pixel>
+void DrawTextCell(const DisplayState& screen, int row, int column,
+                  const ScreenColours<Pixel>& colours, Pixel* pixels, ptrdiff_t pitch) {
+  DrawCell(screen, row, column, TextCellSizeOf(screen), colours.text, pixels, pitch);
+}
+
+template void DrawScreenPicture(const DisplayState&, const ScreenColours<uint8_t>&, uint8_t*,
+                                ptrdiff_t);
+template void DrawScreenPicture(const DisplayState&, const ScreenColours<uint32_t>&, uint32_t*,
+                                ptrdiff_t);
+template void DrawScreenPicture(const DisplayState&, const ScreenColours<Rgb>&, Rgb*, ptrdiff_t);
+template void DrawCanvasPicture(const DisplayState&, const std::array<uint8_t, 16>&, uint8_t*,
+                                ptrdiff_t);
+template void DrawTextCell(const DisplayState&, int, int, const ScreenColours<uint32_t>&, uint32_t*,
+                           ptrdiff_t);
+
 ScreenImage RenderScreen(const DisplayState& screen) {
   ScreenImage image;
-  if (screen.mode == kGraphicsMode) {
-    RenderCanvas(screen, image);
-  } else {
-    RenderText(screen, image);
-  }
+  DrawScreenPicture(screen, ScreenColoursOf<Rgb>(screen, [](Rgb rgb) { return rgb; }),
+                    image.pixels.data(), ScreenImage::kWidth);
   return image;
 }
 

@@ -1,0 +1,161 @@
+#include "host/png/png_encoder.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+namespace kelto {
+namespace {
+
+void AppendBigEndian(uint32_t value, std::string& out) {
+  out += static_cast<char>(value >> 24);
+  out += static_cast<char>(value >> 16);
+  out += static_cast<char>(value >> 8);
+  out += static_cast<char>(value);
+}
+
+void AppendChunk(std::string_view type, std::string_view data, std::string& out) {
+  AppendBigEndian(static_cast<uint32_t>(data.size()), out);
+  const size_t start = out.size();
+  out += type;
+  out += data;
+  const auto* bytes = reinterpret_cast<const Bytef*>(out.data() + start);
+  AppendBigEndian(static_cast<uint32_t>(crc32(0, bytes, static_cast<uInt>(out.size() - start))),
+                  out);
+}
+
+// The picture's colours as its palette: the clear one first, so that the transparency chunk
+// is one byte, then the others by number.
+struct PngPalette {
+  std::array<uint8_t, 256> index_of{};
+  std::vector<uint8_t> numbers;
+  bool has_clear = false;
+};
+
+PngPalette PaletteOf(const PalettePicture& picture) {
+  std::array<bool, 256> used{};
+  const size_t width = static_cast<size_t>(picture.width);
+  const uint8_t* previous = nullptr;
+  for (size_t y = 0; y < static_cast<size_t>(picture.height); ++y) {
+    const uint8_t* row = picture.pixels.data() + y * width;
+    // A picture of the screen repeats most rows: each is looked at once.
+    if (previous != nullptr && std::memcmp(row, previous, width) == 0) continue;
+    previous = row;
+    for (size_t x = 0; x < width; ++x) used[row[x]] = true;
+  }
+  PngPalette palette;
+  if (picture.clear >= 0 && picture.clear < 256 && used[static_cast<size_t>(picture.clear)]) {
+    palette.has_clear = true;
+    palette.index_of[static_cast<size_t>(picture.clear)] = 0;
+    palette.numbers.push_back(static_cast<uint8_t>(picture.clear));
+    used[static_cast<size_t>(picture.clear)] = false;
+  }
+  for (size_t number = 0; number < used.size(); ++number) {
+    if (!used[number]) continue;
+    if (number >= picture.colours.size()) throw std::runtime_error("a pixel has no colour");
+    palette.index_of[number] = static_cast<uint8_t>(palette.numbers.size());
+    palette.numbers.push_back(static_cast<uint8_t>(number));
+  }
+  if (palette.numbers.empty()) palette.numbers.push_back(0);
+  return palette;
+}
+
+int DepthFor(size_t colours) {
+  if (colours <= 2) return 1;
+  if (colours <= 4) return 2;
+  if (colours <= 16) return 4;
+  return 8;
+}
+
+// Each row behind its filter byte (0: none), `kDepth` bits a pixel, the left pixel in the
+// highest bits of its byte.
+template <int kDepth>
+void PackRows(const PalettePicture& picture, const std::array<uint8_t, 256>& index_of,
+              size_t row_bytes, Bytef* rows) {
+  constexpr size_t kPerByte = 8 / kDepth;
+  const size_t width = static_cast<size_t>(picture.width);
+  for (size_t y = 0; y < static_cast<size_t>(picture.height); ++y) {
+    Bytef* out = rows + y * row_bytes;
+    const uint8_t* in = picture.pixels.data() + y * width;
+    if (y > 0 && std::memcmp(in, in - width, width) == 0) {
+      std::memcpy(out, out - row_bytes, row_bytes);
+      continue;
+    }
+    *out++ = 0;
+    size_t x = 0;
+    for (; x + kPerByte <= width; x += kPerByte) {
+      unsigned byte = 0;
+      for (size_t k = 0; k < kPerByte; ++k) byte = (byte << kDepth) | index_of[in[x + k]];
+      *out++ = static_cast<Bytef>(byte);
+    }
+    if (x < width) {
+      unsigned byte = 0;
+      for (size_t k = 0; k < kPerByte; ++k) {
+        byte = (byte << kDepth) | (x + k < width ? index_of[in[x + k]] : 0u);
+      }
+      *out = static_cast<Bytef>(byte);
+    }
+  }
+}
+
+}  // namespace
+
+std::string PngOf(const PalettePicture& picture, int level) {
+  if (picture.width <= 0 || picture.height <= 0 ||
+      picture.pixels.size() / static_cast<size_t>(picture.width) <
+          static_cast<size_t>(picture.height)) {
+    throw std::runtime_error("the picture has no pixels or too few");
+  }
+  const PngPalette palette = PaletteOf(picture);
+  const int depth = DepthFor(palette.numbers.size());
+  const size_t width = static_cast<size_t>(picture.width);
+  const size_t row_bytes = 1 + (width * static_cast<size_t>(depth) + 7) / 8;
+  std::vector<Bytef> rows(row_bytes * static_cast<size_t>(picture.height), 0);
+  switch (depth) {
+    case 1:
+      PackRows<1>(picture, palette.index_of, row_bytes, rows.data());
+      break;
+    case 2:
+      PackRows<2>(picture, palette.index_of, row_bytes, rows.data());
+      break;
+    case 4:
+      PackRows<4>(picture, palette.index_of, row_bytes, rows.data());
+      break;
+    default:
+      PackRows<8>(picture, palette.index_of, row_bytes, rows.data());
+  }
+  uLongf packed_size = compressBound(static_cast<uLong>(rows.size()));
+  std::string packed(packed_size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size, rows.data(),
+                static_cast<uLong>(rows.size()), level) != Z_OK) {
+    throw std::runtime_error("the picture cannot be compressed");
+  }
+  packed.resize(packed_size);
+
+  std::string png = "\x89PNG\r\n\x1A\n";
+  std::string header;
+  AppendBigEndian(static_cast<uint32_t>(picture.width), header);
+  AppendBigEndian(static_cast<uint32_t>(picture.height), header);
+  header += static_cast<char>(depth);
+  header += std::string("\x03\x00\x00\x00", 4);  // a palette, the standard methods, no interlace
+  AppendChunk("IHDR", header, png);
+  std::string colours;
+  for (const uint8_t number : palette.numbers) {
+    const Rgb colour = number < picture.colours.size() ? picture.colours[number] : Rgb{};
+    colours += static_cast<char>(colour.red);
+    colours += static_cast<char>(colour.green);
+    colours += static_cast<char>(colour.blue);
+  }
+  AppendChunk("PLTE", colours, png);
+  if (palette.has_clear) AppendChunk("tRNS", std::string(1, '\0'), png);
+  AppendChunk("IDAT", packed, png);
+  AppendChunk("IEND", "", png);
+  return png;
+}
+
+}  // namespace kelto
