@@ -16,6 +16,9 @@ struct MosaicCell {
   int32_t paper;
 };
 
+// The pixels, across and down, that chafa weighs for one cell.
+inline constexpr int kMosaicCellPixels = 8;
+
 struct MosaicDrawerEntries {
   // A drawer that uses spaces and the block elements: all of them (glyphs null), or those among
   // `glyphs` only.

@@ -207,17 +207,25 @@ void MosaicCells::Draw(const DisplayState& screen, CellFrame& frame) {
     if (drawer_ == nullptr) {
       drawer_ = entries_->make(all_blocks_ ? nullptr : glyphs_.data(), glyphs_.size());
     }
-    std::vector<uint8_t> pixels(canvas.size() * 3);
+    // The picture scaled by nearest neighbour to the pixels chafa weighs for each cell, eight by
+    // eight, so that it has nothing left to scale.
+    const int width = kMosaicCellPixels * cells.width;
+    const int height = kMosaicCellPixels * cells.height;
+    std::vector<uint8_t> pixels(static_cast<size_t>(width * height * 3));
     size_t at = 0;
-    for (const uint8_t number : canvas) {
-      const uint32_t colour = colours[number];
-      pixels[at++] = static_cast<uint8_t>(colour >> 16);
-      pixels[at++] = static_cast<uint8_t>(colour >> 8);
-      pixels[at++] = static_cast<uint8_t>(colour);
+    for (int y = 0; y < height; ++y) {
+      const size_t row =
+          static_cast<size_t>((2 * y + 1) * kCanvasHeight / (2 * height)) * kCanvasWidth;
+      for (int x = 0; x < width; ++x) {
+        const uint32_t colour =
+            colours[canvas[row + static_cast<size_t>((2 * x + 1) * kCanvasWidth / (2 * width))]];
+        pixels[at++] = static_cast<uint8_t>(colour >> 16);
+        pixels[at++] = static_cast<uint8_t>(colour >> 8);
+        pixels[at++] = static_cast<uint8_t>(colour);
+      }
     }
     std::vector<MosaicCell> drawn(static_cast<size_t>(cells.width * cells.height));
-    entries_->draw(drawer_, pixels.data(), kCanvasWidth, kCanvasHeight, cells.width, cells.height,
-                   drawn.data());
+    entries_->draw(drawer_, pixels.data(), width, height, cells.width, cells.height, drawn.data());
     for (int row = 0; row < rows; ++row) {
       for (int column = 0; column < columns; ++column) {
         const MosaicCell& cell = drawn[static_cast<size_t>(row * cells.width + column)];
