@@ -29,22 +29,6 @@ namespace fs = std::filesystem;
 constexpr int kPages = 58;
 constexpr size_t kFileSize = 58 * 572;
 
-// A folder of its own under the temporary folder, whose name is a valid DOS name, so that the
-// working folder's DOS form lists no folder above the ones made here.
-class TopFolder {
- public:
-  TopFolder() {
-    std::string pattern = (fs::temp_directory_path() / "kbXXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TopFolder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -53,13 +37,6 @@ void Touch(const fs::path& path) {
   const int made = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (made < 0) throw std::runtime_error("cannot make " + path.string());
   close(made);
-}
-
-std::string RandomBytes(size_t size) {
-  std::mt19937 random(572);
-  std::string bytes(size, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(random());
-  return bytes;
 }
 
 // Neighbours as a folder of many files holds them: a third with valid DOS names, the others long
@@ -85,7 +62,7 @@ std::string NeighbourName(size_t i) {
 void MakeViewingFolder(const fs::path& folder, size_t files) {
   fs::create_directory(folder);
   Touch(folder / "standard.nam");
-  const std::string bytes = RandomBytes(kFileSize);
+  const std::string bytes = ViewedBytes(kFileSize);
   WriteFile(folder / "holiday photo.jpg", bytes);
   WriteFile(folder / "f33k.bin", bytes);
   for (size_t i = 3; i < files; ++i) Touch(folder / NeighbourName(i));
@@ -168,7 +145,9 @@ int main(int argc, char** argv) {
   using namespace kelto::bench;
   const size_t files = argc > 1 ? std::stoul(argv[1]) : 100000;
   const std::string program = KELTO_PROGRAM_PATH;
-  TopFolder top;
+  // Its name a valid DOS name, so that the working folder's DOS form lists no folder above the
+  // ones made here.
+  const TemporaryFolder top("kb");
   std::printf("folder_bench: making a folder of %zu files in %s\n", files, top.path().c_str());
   std::fflush(stdout);
   const fs::path big = top.path() / "big";
@@ -181,7 +160,7 @@ int main(int argc, char** argv) {
     WriteFile(top.path() / (std::string(name) + "-one"), std::string(name) + "\r");
   }
   WriteFile(top.path() / "empty-name", "\r");
-  WriteFile(top.path() / "data.bin", RandomBytes(kFileSize));
+  WriteFile(top.path() / "data.bin", ViewedBytes(kFileSize));
   const fs::path among_many = MakeWorkingFolder(top.path() / "many", 1000);
   const fs::path among_few = MakeWorkingFolder(top.path() / "few", 10);
 

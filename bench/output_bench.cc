@@ -20,14 +20,9 @@ namespace fs = std::filesystem;
 
 constexpr int kPages = 58;
 
-fs::path MakeFolder() {
-  std::string pattern = (fs::temp_directory_path() / "kelto-output-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  const fs::path folder = pattern;
+void MakeFolder(const fs::path& folder) {
   std::ofstream(folder / "standard.nam");
-  std::mt19937 random(572);
-  std::string bytes(kPages * 572, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(random());
+  const std::string bytes = ViewedBytes(kPages * 572);
   std::ofstream(folder / "data.bin", std::ios::binary) << bytes;
   std::ofstream(folder / "zero.bin", std::ios::binary);
   std::ofstream(folder / "one-kb.bin", std::ios::binary) << bytes.substr(0, 1024);
@@ -38,7 +33,6 @@ fs::path MakeFolder() {
   std::ofstream(folder / "one-page", std::ios::binary) << "data.bin\r";
   fs::create_directory(folder / "shots-whole");
   fs::create_directory(folder / "shots-one");
-  return folder;
 }
 
 uintmax_t SizeOf(const fs::path& path) {
@@ -86,7 +80,9 @@ void ComparePngSizes(const fs::path& shots) {
 
 int main() {
   using namespace kelto::bench;
-  const fs::path folder = MakeFolder();
+  const TemporaryFolder made("kelto-output-");
+  const fs::path& folder = made.path();
+  MakeFolder(folder);
   const std::string program = KELTO_PROGRAM_PATH;
   const auto xxd = [&](const char* file) { return Run{{"xxd", "-b", file}, folder, "one-page"}; };
   const auto viewing = [&](const char* keys) {
@@ -132,6 +128,5 @@ int main() {
   }),
              1.0);
   ComparePngSizes(folder / "shots-whole");
-  fs::remove_all(folder);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 extern char** environ;
@@ -208,6 +209,24 @@ void PrintAlone(const std::string& name, const Spread& value, double goal, const
 
 void PrintSkipped(const std::string& name, const std::string& why) {
   std::printf("%-50s skipped: %s\n", name.c_str(), why.c_str());
+}
+
+TemporaryFolder::TemporaryFolder(const std::string& prefix) {
+  std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+  std::error_code error;
+  fs::remove_all(path_, error);
+}
+
+std::string ViewedBytes(size_t size) {
+  std::mt19937 random(572);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random());
+  return bytes;
 }
 
 bool HaveProgram(const std::string& name) {

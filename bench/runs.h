@@ -90,6 +90,23 @@ void PrintAlone(const std::string& name, const Spread& value, double goal, const
 // A figure that cannot be measured here, and why.
 void PrintSkipped(const std::string& name, const std::string& why);
 
+// A folder of its own under the temporary folder, its name `prefix` and six random characters,
+// removed with all it holds.
+class TemporaryFolder {
+ public:
+  explicit TemporaryFolder(const std::string& prefix);
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The same `size` bytes in every run, which look random.
+std::string ViewedBytes(size_t size);
+
 // Whether a program is on PATH.
 bool HaveProgram(const std::string& name);
 

@@ -140,14 +140,10 @@ int main() {
     PrintSkipped("terminal viewings in tmux", "tmux is not installed");
     return 0;
   }
-  std::string pattern = (fs::temp_directory_path() / "kelto-terminal-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  const fs::path folder = pattern;
+  const TemporaryFolder made("kelto-terminal-");
+  const fs::path& folder = made.path();
   std::ofstream(folder / "standard.nam");
-  std::mt19937 random(572);
-  std::string bytes(58 * 572, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(random());
-  std::ofstream(folder / "data.bin", std::ios::binary) << bytes;
+  std::ofstream(folder / "data.bin", std::ios::binary) << ViewedBytes(58 * 572);
   std::ofstream(folder / "keys", std::ios::binary) << std::string(kPages, 'k');
 
   const TerminalBench bench(folder);
@@ -166,7 +162,6 @@ int main() {
       const std::optional<PaneRun> run = bench.InPane(panes[pane], timed_keys);
       if (!run) {
         PrintSkipped("terminal viewings in tmux", "the viewing in tmux did not end");
-        fs::remove_all(folder);
         return 0;
       }
       if (timed_keys) {
@@ -178,7 +173,6 @@ int main() {
       }
     }
   }
-  fs::remove_all(folder);
   PrintRoundsHeader();
   for (int pane = 0; pane < 2; ++pane) {
     const std::string name = std::string("tmux ") + panes[pane].what;

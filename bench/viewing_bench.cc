@@ -56,22 +56,15 @@ constexpr auto kIdleWait = std::chrono::seconds(10);
 class Folder {
  public:
   Folder() {
-    std::string pattern = (fs::temp_directory_path() / "kelto-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    std::ofstream(path_ / "standard.nam");
-    std::mt19937 random(572);
-    std::string bytes(kFileSize, '\0');
-    for (char& byte : bytes) byte = static_cast<char>(random());
-    std::ofstream(path_ / "data.bin", std::ios::binary) << bytes;
-    std::ofstream(path_ / "keys", std::ios::binary) << "data.bin\r" << std::string(kPages, 'k');
-    std::ofstream(path_ / "empty-name", std::ios::binary) << "\r";
+    std::ofstream(path() / "standard.nam");
+    std::ofstream(path() / "data.bin", std::ios::binary) << ViewedBytes(kFileSize);
+    std::ofstream(path() / "keys", std::ios::binary) << "data.bin\r" << std::string(kPages, 'k');
+    std::ofstream(path() / "empty-name", std::ios::binary) << "\r";
   }
-  ~Folder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
+  const fs::path& path() const { return made_.path(); }
 
  private:
-  fs::path path_;
+  TemporaryFolder made_{"kelto-bench-"};
 };
 
 Folder& TheFolder() {
