@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/bad_name_reason.h"
 #include "host/posix/posix_directories.h"
 #include "host/posix/posix_dos_drive.h"
 #include "host/text/shell_quoted.h"
@@ -143,6 +144,17 @@ DosStart PrepareDosStart(const std::optional<std::string>& file) {
 void ApplyDosStart(const DosStart& start, RunTime& run_time) {
   run_time.files().SetWorkingDirectory(start.working_directory);
   if (start.typed_name) run_time.line_input().TypeAhead(*start.typed_name + '\r');
+}
+
+std::vector<std::string> TypedFolderNames(std::string_view typed,
+                                          const std::string& working_directory) {
+  std::string_view folder = FolderPart(typed);
+  if (folder.size() >= 2 && folder[1] == ':') folder.remove_prefix(2);
+  std::string path = working_directory;
+  if (!folder.empty() && (folder.front() == '\\' || folder.front() == '/')) path = "/";
+  if (path.empty() || path.back() != '/') path += '/';
+  for (const char c : folder) path += c == '\\' ? '/' : c;
+  return PosixDirectories().List(path).value_or(std::vector<std::string>{});
 }
 
 }  // namespace kelto

@@ -6,6 +6,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "services/files/host_dos_form.h"
 #include "services/run_time.h"
@@ -29,6 +31,11 @@ struct DosStart {
 // cannot be read, a FIFO or socket, a terminal or another device with nothing to read. Nothing
 // is created.
 DosStart PrepareDosStart(const std::optional<std::string>& file);
+
+// The names of the host folder that a typed name's folder part points into, from the working
+// directory or from the root (the only drive is C:, which is /); none where it cannot be read.
+std::vector<std::string> TypedFolderNames(std::string_view typed,
+                                          const std::string& working_directory);
 
 // The drive's current directory, and the typed name as keys typed ahead at the prompt.
 void ApplyDosStart(const DosStart& start, RunTime& run_time);

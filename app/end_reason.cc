@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/bad_name_reason.h"
 #include "host/text/shell_quoted.h"
 #include "services/errors/message_table.h"
 #include "services/files/dos_names.h"
@@ -43,7 +44,7 @@ std::string CompanionReason(const HostFailure& failure, const std::string& worki
   return Line(std::string(kCompanionFile) + ": " + why + std::string(tail));
 }
 
-std::string FileReason(const HostFailure& failure) {
+std::string FileReason(const HostFailure& failure, const EndFacts& facts) {
   if (failure.name.empty()) return Line("no file name was given");
   const std::string name = ShellQuoted(failure.name);
   const int host_error = failure.host.error;
@@ -56,9 +57,13 @@ std::string FileReason(const HostFailure& failure) {
   if (host_error != 0) return Line(name + ": " + std::strerror(host_error));
   // The refusals that are DOS's own.
   if (Is(failure.number, ErrorNumber::kBadFileName)) {
-    return Line(name +
-                " is no valid DOS name (a character DOS refuses, a wildcard, or a path "
-                "longer than DOS allows)");
+    const std::string rule = BadNameRule(failure.name, facts.current_directory);
+    std::string line = name + " is no DOS name";
+    line += rule.empty() ? std::string(" (DOS refuses it)") : ": " + rule;
+    if (const auto alias = NameToType(failure.name, facts.typed_folder_names)) {
+      line += "; type " + ShellQuoted(*alias, Quoting::kWhereNeeded) + ", the name DOS knows it by";
+    }
+    return Line(line);
   }
   if (Is(failure.number, ErrorNumber::kDeviceUnavailable) ||
       Is(failure.number, ErrorNumber::kBadFileMode)) {
@@ -93,7 +98,7 @@ std::optional<std::string> EndReason(const EndFacts& facts) {
   if (SameWithoutCase(failure->name, kCompanionFile)) {
     return CompanionReason(*failure, facts.working_directory);
   }
-  return FileReason(*failure);
+  return FileReason(*failure, facts);
 }
 
 }  // namespace kelto

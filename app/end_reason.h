@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "services/host_failure.h"
 
@@ -19,6 +20,10 @@ struct EndFacts {
   bool page_shown = false;                  // a page had been shown before the trap took its error
   std::optional<HostFailure> failure = {};  // the last failure of a file or of the printer
   std::string working_directory = {};       // the host's, where the companion file is looked for
+  std::string current_directory = {};       // its DOS form, "" for the root
+  // For a typed name that is no DOS name: the names in the folder it points into, where the
+  // host file it means may be.
+  std::vector<std::string> typed_folder_names = {};
 };
 
 // The whole line, ending in "\n", or nothing when the end needs no word: a break, the regular

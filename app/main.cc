@@ -176,7 +176,15 @@ void TellTheEnd(const kelto::ProcessStandardStreams& streams, kelto::RunTime& ru
   facts.trapped_error = run_time.error_state().trapped_error;
   facts.page_shown = main_flow.state().block_number > 1;
   facts.failure = run_time.last_host_failure();
-  if (dos_start.working_directory) facts.working_directory = dos_start.working_directory->host_path;
+  if (dos_start.working_directory) {
+    facts.working_directory = dos_start.working_directory->host_path;
+    facts.current_directory = dos_start.working_directory->dos_form;
+    if (facts.failure &&
+        facts.failure->number == static_cast<uint16_t>(kelto::ErrorNumber::kBadFileName)) {
+      facts.typed_folder_names =
+          kelto::TypedFolderNames(facts.failure->name, facts.working_directory);
+    }
+  }
   if (const std::optional<std::string> reason = kelto::EndReason(facts)) {
     std::fputs(reason->c_str(), stderr);
   }

@@ -14,10 +14,20 @@ files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
 # The modules, and the program that loads them for the static one in bin.
 modules=$(grep -E '^\./usr/lib/.*kelto/kelto-[a-z]+\.so$' <<<"$files" || true)
 programs=$(grep -E '^\./usr/lib/.*kelto/kelto-with-modules$' <<<"$files" || true)
+# With the window: the desktop's entry, the metainfo and the icon.
+desktop=()
+if grep -q kelto-window.so <<<"$modules"; then
+  desktop=(./usr/share/applications/kelto.desktop ./usr/share/metainfo/invalid.kelto.kelto.metainfo.xml
+    ./usr/share/icons/hicolor/scalable/apps/kelto.svg)
+  for size in 16 22 24 32 48 64 128 256; do
+    desktop+=("./usr/share/icons/hicolor/${size}x${size}/apps/kelto.png")
+  done
+fi
 expected=$(printf '%s\n' ./usr/bin/kelto ./usr/share/doc/kelto/README.md \
   ./usr/share/doc/kelto/changelog.gz ./usr/share/doc/kelto/copyright \
+  ./usr/share/doc/kelto/doc/terminal-page-1.png ./usr/share/doc/kelto/doc/window-page-1.png \
   ./usr/share/lintian/overrides/kelto ./usr/share/man/man1/kelto.1.gz \
-  $modules $programs $(sed 's/\.so$/.packages/' <<<"$modules") | sort)
+  "${desktop[@]}" $modules $programs $(sed 's/\.so$/.packages/' <<<"$modules") | sort)
 [[ $files == "$expected" ]] || fail "holds other files: $files"
 
 # The package names of a field alone, one a line, without their versions.

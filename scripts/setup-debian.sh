@@ -19,9 +19,11 @@ package=(dpkg-dev file)
 # key events, and screenshots of them; the locales' sources, from which a test makes an 8-bit
 # locale; lintian, Debian's judge of the package; xxd and netpbm's PNG writer, against which the
 # benchmarks measure. libpng reads the pictures back, a reader apart from the program's own writer.
+# setxkbmap and the layouts it sets, for the window's keys under German and French layouts;
+# desktop-file-validate and appstreamcli, the desktop's judges of the entry and the metainfo.
 test=(libgtest-dev libgmock-dev libbenchmark-dev libpng-dev clang libclang-rt-14-dev clang-format
   groff-base tmux xvfb xauth xdotool x11-utils imagemagick xterm kitty xfonts-base locales lintian xxd
-  netpbm)
+  x11-xkb-utils xkb-data desktop-file-utils appstream netpbm)
 
 case $set_name in
   run) packages=("${run[@]}") purpose="building and running kelto" ;;

@@ -23,8 +23,18 @@ expected=(
   usr/share/doc/kelto/LICENSE
   usr/share/doc/kelto/README.md
   usr/share/doc/kelto/copyright
+  usr/share/doc/kelto/doc/terminal-page-1.png
+  usr/share/doc/kelto/doc/window-page-1.png
   usr/share/man/man1/kelto.1.gz
 )
+# With the window: the desktop's entry, what software centres show, and the icon.
+if [[ " ${modules[*]} " == *" kelto-window.so "* ]]; then
+  expected+=(usr/share/applications/kelto.desktop usr/share/metainfo/invalid.kelto.kelto.metainfo.xml
+    usr/share/icons/hicolor/scalable/apps/kelto.svg)
+  for size in 16 22 24 32 48 64 128 256; do
+    expected+=("usr/share/icons/hicolor/${size}x${size}/apps/kelto.png")
+  done
+fi
 # Each module with the list of the packages that bring its libraries, and beside them the program
 # that loads them.
 for module in "${modules[@]}"; do
@@ -33,6 +43,19 @@ for module in "${modules[@]}"; do
 done
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$stage" && find . -type f -printf '%P\n' | sort) ||
   fail "the installed files differ from those expected (< expected, > installed)"
+
+# Every picture the installed README shows is where its link points.
+for picture in $(grep -o '](doc/[^)]*\.png)' "$stage/usr/share/doc/kelto/README.md" | sed 's/^](//; s/)$//'); do
+  [[ -f $stage/usr/share/doc/kelto/$picture ]] || fail "the installed README shows $picture, which is not there"
+done
+# Each picture of the icon is of the size its folder names.
+for picture in "$stage"/usr/share/icons/hicolor/*x*/apps/kelto.png; do
+  [[ -f $picture ]] || continue
+  size=${picture%/apps/kelto.png}
+  size=${size##*/}
+  [[ $(file -b "$picture") == "PNG image data, ${size/x/ x },"* ]] ||
+    fail "$picture is $(file -b "$picture")"
+done
 
 program=$stage/usr/bin/kelto
 [[ -x $program ]] || fail "the program is not executable"

@@ -141,6 +141,18 @@ TEST_F(MessagesTest, FileThatCannotBeViewedIsRefusedBeforeTheStart) {
 
 // As an ordinary user (root reads every file): a copy of the program in a folder that user can
 // enter, run with that user's ids.
+TEST_F(MessagesTest, NoXServerAtTheDisplayIsSaidSoAndNotAsAMissingLibrary) {
+  if (std::filesystem::exists("/tmp/.X11-unix/X64999")) GTEST_SKIP() << "a server at :64999";
+  ProgramOptions options;
+  options.arguments = {"--display=window"};
+  options.environment = {"DISPLAY=:64999"};
+  const ProgramResult result = RunProgram(folder_.path(), NameAndKeys("data.bin", 58), options);
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.errors,
+            "kelto: cannot open the window: no X server answers at DISPLAY=:64999 "
+            "(--display=terminal or --display=none view without one)\n");
+}
+
 TEST_F(MessagesTest, UnreadableFileIsRefusedAndItsReasonTold) {
   std::vector<std::string> as_user;
   if (geteuid() == 0) {
@@ -178,6 +190,7 @@ TEST_F(MessagesTest, UnreadableFileIsRefusedAndItsReasonTold) {
 
 TEST_F(MessagesTest, ReasonFollowsAnEndThatTheScreenLeavesUnexplained) {
   fs::create_directory(folder_.path() / "adir");
+  folder_.Write("holiday photo.jpg", "a picture");
   TemporaryDirectory bare;  // no standard.nam
   const struct {
     const char* what;
@@ -194,6 +207,15 @@ TEST_F(MessagesTest, ReasonFollowsAnEndThatTheScreenLeavesUnexplained) {
        kStartLine + Prompted("adir") + kEndOfFile, "kelto: 'adir' is a directory\n"},
       {"no name typed", folder_.path(), NameAndKeys("", 58), kStartLine + Prompted("") + kEndOfFile,
        "kelto: no file name was given\n"},
+      // A name that is no DOS name: its one rule, and the alias of the file it means.
+      {"a long name typed", folder_.path(), NameAndKeys("holiday photo.jpg", 58),
+       kStartLine + Prompted("holiday photo.jpg") + kEndOfFile,
+       "kelto: 'holiday photo.jpg' is no DOS name: the part before the dot, 'holiday photo', is "
+       "13 characters long, and DOS allows 8; type HOLIDA~1.JPG, the name DOS knows it by\n"},
+      {"a wildcard typed", folder_.path(), NameAndKeys("*.bin", 58),
+       kStartLine + Prompted("*.bin") + kEndOfFile,
+       "kelto: '*.bin' is no DOS name: the wildcard '*' at place 1 stands for many names, and a "
+       "file is opened by one\n"},
       {"input ended in the name", folder_.path(), "data",
        std::string(kStartLine) +
            "Enter File Name: " + Report("Input past end of file", "1000:0030"),

@@ -228,6 +228,7 @@ WindowedProgram::WindowedProgram(const XServer& server, const std::filesystem::p
   std::vector<std::string> arguments = {ProgramPath().string(), "--display=window"};
   arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
   std::vector<std::string> environment = Environment(server.display());
+  environment.insert(environment.end(), options.environment.begin(), options.environment.end());
   const int spawned = posix_spawn(&pid_, arguments[0].c_str(), &actions, &attributes,
                                   Pointers(arguments).data(), Pointers(environment).data());
   posix_spawnattr_destroy(&attributes);

@@ -65,7 +65,8 @@ class WindowedProgram {
  public:
   struct Options {
     std::vector<std::string> arguments = {};
-    bool output_to_null = false;  // the console: the texts go to the window
+    bool output_to_null = false;                // the console: the texts go to the window
+    std::vector<std::string> environment = {};  // NAME=VALUE, beside the usual ones
   };
   WindowedProgram(const XServer& server, const std::filesystem::path& directory,
                   const Options& options);

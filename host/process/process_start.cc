@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -23,6 +24,9 @@ void OpenNullOnto(int descriptor, int access) {
 
 void StartProcess() {
   SignalKeys::BlockSignals();
+  // The name that ps, top and the desktop show, also while the program that loads the modules
+  // runs under its own file name.
+  prctl(PR_SET_NAME, "kelto", 0, 0, 0);
   std::signal(SIGPIPE, SIG_IGN);
   // One look at the three: poll tells a closed descriptor by POLLNVAL, and waits for nothing.
   pollfd streams[] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "host/kit/pc_key.h"
+#include "host/kit/typed_character.h"
 #include "services/display/code_page_437.h"
 
 namespace kelto {
@@ -60,36 +61,6 @@ constexpr std::array<Typed, 128> kUsLayout = [] {
   return layout;
 }();
 // clang-format on
-
-// The keypad digits, for characters typed as Alt with their code.
-constexpr std::array<PcKey, 10> kKeypadDigits = {
-    pc_key::kKeypad0, pc_key::kKeypad1, pc_key::kKeypad2, pc_key::kKeypad3, pc_key::kKeypad4,
-    pc_key::kKeypad5, pc_key::kKeypad6, pc_key::kKeypad7, pc_key::kKeypad8, pc_key::kKeypad9};
-
-// The PC's character codes 1 to FEh by their code points, for the characters typed beyond
-// ASCII: sorted, so that each is found in a few steps.
-struct CodeOfPoint {
-  char32_t point;
-  uint8_t code;
-};
-constexpr std::array<CodeOfPoint, 254> kCodesByPoint = [] {
-  std::array<CodeOfPoint, 254> codes{};
-  for (size_t code = 1; code < 0xFF; ++code) {
-    codes[code - 1] = {kCodePage437[code], static_cast<uint8_t>(code)};
-  }
-  std::sort(codes.begin(), codes.end(), [](const CodeOfPoint& a, const CodeOfPoint& b) {
-    return a.point < b.point || (a.point == b.point && a.code < b.code);
-  });
-  return codes;
-}();
-
-std::optional<uint8_t> PcCodeOf(char32_t point) {
-  const auto found = std::lower_bound(
-      kCodesByPoint.begin(), kCodesByPoint.end(), point,
-      [](const CodeOfPoint& entry, char32_t wanted) { return entry.point < wanted; });
-  if (found == kCodesByPoint.end() || found->point != point) return std::nullopt;
-  return found->code;
-}
 
 }  // namespace
 
@@ -199,18 +170,9 @@ class TerminalKeyDecoder::Output {
   // any character, Alt held while its code is typed on the keypad.
   void Character(char32_t point) {
     if (point < 0x80) return Ascii(static_cast<uint8_t>(point), {});
-    const std::optional<uint8_t> code = PcCodeOf(point);
+    const std::optional<uint8_t> code = CodePage437Of(point);
     if (!code) return;
-    Make(pc_key::kLeftAlt);
-    bool leading = true;
-    for (int divisor = 100; divisor > 0; divisor /= 10) {
-      const int digit = (*code / divisor) % 10;
-      if (leading && digit == 0 && divisor > 1) continue;
-      leading = false;
-      Make(kKeypadDigits[static_cast<size_t>(digit)]);
-      Release(kKeypadDigits[static_cast<size_t>(digit)]);
-    }
-    Release(pc_key::kLeftAlt);
+    AddAll(AltNumpadBytes(*code));
   }
 
  private:

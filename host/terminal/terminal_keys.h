@@ -19,22 +19,13 @@
 #include <string_view>
 #include <vector>
 
+#include "host/kit/keystrokes.h"
 #include "host/text/terminal_codeset.h"
 
 namespace kelto {
 
 inline constexpr uint8_t kBreakSubstitute = 0x1E;
 inline constexpr uint8_t kPauseSubstitute = 0x1F;
-
-// Where the decoded keys go, one at a time.
-class Keystrokes {
- public:
-  virtual ~Keystrokes() = default;
-  // The scancode bytes of one key: its press and release (or one of them, where the terminal
-  // reports them apart) with the shift keys it needs pressed around them. A stroke leaves the
-  // shift keys as it found them and stores at most one key in the PC's keyboard buffer.
-  virtual void Stroke(std::span<const uint8_t> scancodes) = 0;
-};
 
 class TerminalKeyDecoder {
  public:

@@ -11,6 +11,12 @@ namespace kelto {
 
 using ShownArea = PixelRect;
 
+// The smallest window in which every bit cell of a page (3 × 4 screen pixels) still has a window
+// pixel of its own, measured with the scaler (shown_area_test); in every larger one of the
+// screen's shape they all do.
+inline constexpr int kMinimumWidth = 213;
+inline constexpr int kMinimumHeight = 160;
+
 inline ShownArea ShownAreaIn(int window_width, int window_height) {
   const PixelSize size = LargestInSteps({window_width, window_height});
   return {(window_width - size.width) / 2, (window_height - size.height) / 2, size.width,

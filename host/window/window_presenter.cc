@@ -12,12 +12,14 @@
 #include "host/window/pc_key_of_scancode.h"
 #include "host/window/screen_pixels.h"
 #include "host/window/shown_area.h"
+#include "host/window/window_icon.h"
 
 // Last: Xlib's macros (CursorShape among them) would stand for names of ours.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace kelto {
 namespace {
@@ -76,6 +78,28 @@ void OnXIoErrorExit(Display*, void*) {
 // As when the window is not built: the display asked for is not there, and nothing happens.
 constexpr int kNoWindowExitCode = 2;
 
+// How often a sounding tone is looked at.
+constexpr std::chrono::milliseconds kToneLook{50};
+
+// Without a server to talk to, SDL says its X11 driver is "not available", which reads like a
+// missing library: the library is there, the server is not.
+[[noreturn]] void RefuseWithoutServer() {
+  const char* name = std::getenv("DISPLAY");
+  if (Display* probe = XOpenDisplay(nullptr); probe != nullptr) {
+    XCloseDisplay(probe);
+    throw PresenterError(std::string("kelto: cannot open the window: the X display refused SDL (") +
+                             SDL_GetError() + ")",
+                         kNoWindowExitCode);
+  }
+  const std::string where =
+      name == nullptr || *name == '\0'
+          ? std::string("DISPLAY is not set")
+          : "no X server answers at DISPLAY=" + ShellQuoted(name, Quoting::kWhereNeeded);
+  throw PresenterError("kelto: cannot open the window: " + where +
+                           " (--display=terminal or --display=none view without one)",
+                       kNoWindowExitCode);
+}
+
 [[noreturn]] void Refuse(const char* what) {
   throw PresenterError(
       std::string("kelto: cannot open the window: ") + what + " (" + SDL_GetError() + ")",
@@ -105,11 +129,14 @@ void WindowPresenter::Open() {
   // (dbus-launch) from inside this process, and leave it running: none is there, so none is
   // looked for.
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) Refuse("no X display");
+  // The name the desktop knows the program by (WM_CLASS), whichever of its files runs.
+  setenv("SDL_VIDEO_X11_WMCLASS", "kelto", 1);
+  SDL_SetHint(SDL_HINT_APP_NAME, "kelto");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) RefuseWithoutServer();
   video_started_ = true;
-  // An input method would take keys for itself: the keys are the PC's.
-  SDL_StopTextInput();
-  SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
+  // The characters come from the user's layout and input method (LayoutKeys).
+  SDL_EventState(SDL_TEXTINPUT, SDL_ENABLE);
+  SDL_StartTextInput();
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 
   SDL_Rect usable{0, 0, kStepWidth, kStepHeight + 64};
@@ -118,7 +145,7 @@ void WindowPresenter::Open() {
   window_ = SDL_CreateWindow("kelto", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kStepWidth * steps, kStepHeight * steps, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) Refuse("no window");
-  SDL_SetWindowMinimumSize(window_, kStepWidth / 4, kStepHeight / 4);
+  SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
   // Drawn into the window's own surface, which keeps what is drawn: a blinking cursor then
   // costs the copy of its cell, not of the whole screen.
   if (SDL_GetWindowSurface(window_) == nullptr) Refuse("no window surface");
@@ -130,6 +157,9 @@ void WindowPresenter::Open() {
   }
   x_display_ = info.info.x11.display;
   x_window_ = info.info.x11.window;
+  XClassHint class_hint{const_cast<char*>("kelto"), const_cast<char*>("kelto")};
+  XSetClassHint(x_display_, x_window_, &class_hint);
+  SetIcon();
   the_window = this;
   XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnXIoError);
@@ -198,10 +228,12 @@ void WindowPresenter::TakeQueued() {
   SDL_Event event;
   bool polled = false;
   while (Guarded([&] { polled = SDL_PollEvent(&event) != 0; }) && polled) Handle(event);
+  layout_keys_.Settle();
   if (Showing()) UpdateTitle();
 }
 
 void WindowPresenter::Tend(Clock::time_point) {
+  tone_sounds_ = speaker_.Rest();
   // Any call into Xlib above may have found the connection gone.
   if (connection_lost_ || window_gone_ || closed_) {
     if (!end_asked_) link_.EndAtOnce(connection_lost_ ? 1 : 0);
@@ -216,14 +248,23 @@ void WindowPresenter::Handle(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+      // Without a window manager nobody holds the window to its minimum size but the window.
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
+          (event.window.data1 < kMinimumWidth || event.window.data2 < kMinimumHeight)) {
+        SDL_SetWindowSize(window_, std::max(event.window.data1, kMinimumWidth),
+                          std::max(event.window.data2, kMinimumHeight));
+      }
       redraw_ = true;
       break;
     case SDL_KEYDOWN:
+      layout_keys_.KeyDown(event.key.keysym.scancode, event.key.repeat != 0, event.key.keysym.mod,
+                           event.key.keysym.sym, *this);
+      break;
     case SDL_KEYUP:
-      for (const uint8_t byte : KeyBytes(event.key.keysym.scancode, event.type == SDL_KEYDOWN,
-                                         event.key.repeat != 0, event.key.keysym.mod)) {
-        link_.StrikeKey(byte);
-      }
+      layout_keys_.KeyUp(event.key.keysym.scancode, event.key.keysym.mod, *this);
+      break;
+    case SDL_TEXTINPUT:
+      layout_keys_.Text(event.text.text, static_cast<uint16_t>(SDL_GetModState()), *this);
       break;
     case SDL_SYSWMEVENT: {
       const XEvent& x = event.syswm.msg->msg.x11.event;
@@ -235,8 +276,26 @@ void WindowPresenter::Handle(const SDL_Event& event) {
   }
 }
 
+void WindowPresenter::Stroke(std::span<const uint8_t> scancodes) {
+  link_.StrikeKeys(scancodes);
+}
+
 void WindowPresenter::Bell() {
-  if (Showing()) Guarded([&] { XBell(x_display_, 0); });
+  if (speaker_.Beep()) {
+    tone_sounds_ = true;
+  } else if (Showing()) {
+    Guarded([&] { XBell(x_display_, 0); });
+  }
+}
+
+void WindowPresenter::SetIcon() {
+  std::vector<uint32_t> pixels = WindowIconPixels(kWindowIconSize);
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kWindowIconSize, kWindowIconSize, 32,
+                                         kWindowIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
 }
 
 bool WindowPresenter::CursorLit(Clock::time_point now) const {
@@ -340,6 +399,8 @@ PixelRect WindowPresenter::ShowPart(SDL_Surface* surface, const PixelRect& part)
 }
 
 bool WindowPresenter::AddWaits(DeviceWaits& waits) {
+  // A tone that sounds is looked after until it ends, when the sound device may rest.
+  if (tone_sounds_) waits.Until(waits.now() + kToneLook);
   if (connection_lost_) return true;
   if (Showing() && cursor_drawn_) {
     const auto since_start =
@@ -357,6 +418,7 @@ bool WindowPresenter::AddWaits(DeviceWaits& waits) {
 }
 
 void WindowPresenter::Close() {
+  speaker_.Close();
   if (video_started_ && !connection_lost_) {
     // The errors of a window that someone else destroyed arrive here, while they are expected.
     const bool quit = Guarded([&] {

@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "host/kit/device_loop.h"
+#include "host/kit/keystrokes.h"
 #include "host/kit/presenter.h"
 #include "host/kit/scaled_copy.h"
+#include "host/window/layout_keys.h"
+#include "host/window/speaker_output.h"
 
 struct SDL_Surface;
 struct SDL_Window;
@@ -22,7 +25,7 @@ struct _XDisplay;
 
 namespace kelto {
 
-class WindowPresenter final : public Presenter, private LoopDevice {
+class WindowPresenter final : public Presenter, private LoopDevice, private Keystrokes {
  public:
   explicit WindowPresenter(const PresenterSetup& setup);
   ~WindowPresenter() override;
@@ -53,6 +56,8 @@ class WindowPresenter final : public Presenter, private LoopDevice {
   template <typename Call>
   bool Guarded(const Call& call);
   void Handle(const SDL_Event& event);
+  void Stroke(std::span<const uint8_t> scancodes) override;
+  void SetIcon();
 
   // The window in the device loop.
   void TakeQueued() override;
@@ -102,6 +107,9 @@ class WindowPresenter final : public Presenter, private LoopDevice {
   // The window's rows in screen pixels' format, where the surface has another one.
   std::vector<uint32_t> converted_;
   uint16_t title_key_wait_ = 0xFFFF;
+  LayoutKeys layout_keys_;
+  SpeakerOutput speaker_;
+  bool tone_sounds_ = false;
 };
 
 }  // namespace kelto

@@ -15,8 +15,9 @@ char ToUpper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// The eleven characters that no component may hold, besides the control codes.
-bool IsBadCharacter(char c) {
+}  // namespace
+
+bool IsRefusedByShaping(char c) {
   const auto code = static_cast<unsigned char>(c);
   if (code < 32) return true;
   for (const char bad : {'"', '+', ',', ':', ';', '<', '=', '>', '[', ']', '|'}) {
@@ -24,6 +25,8 @@ bool IsBadCharacter(char c) {
   }
   return false;
 }
+
+namespace {
 
 [[noreturn]] void BadFileName() {
   Raise(ErrorNumber::kBadFileName);
@@ -56,7 +59,7 @@ class PathBuilder {
   // A typed component, `separator` the one typed (or inserted) before it.
   void AppendTyped(char separator, std::string_view component, bool last) {
     for (const char c : component) {
-      if (IsBadCharacter(c)) BadFileName();
+      if (IsRefusedByShaping(c)) BadFileName();
     }
     if (pending_separator_) {
       separator = *pending_separator_;

@@ -31,6 +31,9 @@ using CurrentDirectoryOf = std::function<std::optional<std::string>(char drive)>
 ShapedPath ShapePath(std::string_view name, char current_drive,
                      const CurrentDirectoryOf& current_directory);
 
+// The eleven characters that no component of a typed path may hold, and the control codes.
+bool IsRefusedByShaping(char c);
+
 // Whether an asterisk or a question mark stands in the last component of a shaped path.
 bool LastComponentHasWildcard(std::string_view full_path);
 
