@@ -75,6 +75,11 @@ class HostDirectories {
     return std::nullopt;
   }
 
+  // Told of each file the drive opened by a walked path, with the identity of what it opened: a
+  // cache that kept another file under that name forgets the directory.
+  virtual void FileOpened(const std::string& /*path*/, uint64_t /*device*/,
+                          uint64_t /*inode*/) const {}
+
   // The time now, in nanoseconds, on the clock that stamps change times.
   virtual int64_t Now() const { return 0; }
   // How long after a change of `directory` a further change can leave its change time as it

@@ -23,7 +23,7 @@ std::optional<std::string> KeptDirectories::FindEntryIn(const std::string& direc
     kept.change_time = look.entry->change_time;
     kept.trusted = resolution && look.entry->change_time + *resolution < before;
     kept.names = std::move(*names);
-    kept.found.emplace(std::string(component), Found{found, std::nullopt});
+    kept.found.emplace(std::string(component), Found{found, std::nullopt, 0, 0});
     kept_.insert_or_assign(directory, std::move(kept));
   }
   return found;
@@ -42,10 +42,10 @@ std::optional<HostDirectories::KeptEntry> KeptDirectories::KeptEntryIn(
   }
   auto found = held.found.find(component);
   if (found == held.found.end()) {
-    found =
-        held.found
-            .emplace(std::string(component), Found{FindEntry(held.names, component), std::nullopt})
-            .first;
+    found = held.found
+                .emplace(std::string(component),
+                         Found{FindEntry(held.names, component), std::nullopt, 0, 0})
+                .first;
   }
   Found& entry = found->second;
   if (!entry.name.empty() && !entry.plain_file) {
@@ -56,8 +56,26 @@ std::optional<HostDirectories::KeptEntry> KeptDirectories::KeptEntryIn(
     const HostLook file = host_.Look(path, false);
     if (!file.entry) return std::nullopt;
     entry.plain_file = file.entry->kind == HostKind::kRegular;
+    entry.device = file.entry->device;
+    entry.inode = file.entry->inode;
   }
   return KeptEntry{entry.name, entry.plain_file.value_or(false)};
+}
+
+void KeptDirectories::FileOpened(const std::string& path, uint64_t device, uint64_t inode) const {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return;
+  const auto kept = kept_.find(slash == 0 ? std::string("/") : path.substr(0, slash));
+  if (kept == kept_.end()) return;
+  const std::string_view name = std::string_view(path).substr(slash + 1);
+  for (const auto& [component, found] : kept->second.found) {
+    // Another file under a name kept as a regular file: the directory changed after all.
+    if (found.plain_file.value_or(false) && found.name == name &&
+        (found.device != device || found.inode != inode)) {
+      kept_.erase(kept);
+      return;
+    }
+  }
 }
 
 }  // namespace kelto

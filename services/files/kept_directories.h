@@ -44,11 +44,14 @@ class KeptDirectories final : public HostDirectories {
   // Answers from what was kept, after one look at the directory.
   std::optional<KeptEntry> KeptEntryIn(const std::string& directory,
                                        std::string_view component) const override;
+  void FileOpened(const std::string& path, uint64_t device, uint64_t inode) const override;
 
  private:
   struct Found {
     std::string name;
     std::optional<bool> plain_file;  // asked of the host at the first answer from the cache
+    uint64_t device = 0;             // with `inode`, the regular file seen then
+    uint64_t inode = 0;
   };
   struct Kept {
     uint64_t device = 0;

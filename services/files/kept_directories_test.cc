@@ -135,6 +135,26 @@ TEST_F(KeptDirectoriesTest, AFolderReadWithinTheResolutionOfItsLastChangeIsReadA
   EXPECT_EQ(host_.lists, lists);
 }
 
+TEST_F(KeptDirectoriesTest, AnotherFileOpenedUnderAKeptNameIsSeenByItsIdentity) {
+  SetChangeTime(0);
+  for (int page = 0; page < 2; ++page) {
+    EXPECT_EQ(Reached("C:\\BIG\\HOLIDA~1.JPG"), "/big/holiday photo.jpg");
+  }
+  const int lists = host_.lists;
+  const HostEntry kept = *host_.tree.Look("/big/holiday photo.jpg", false).entry;
+  kept_.FileOpened("/big/holiday photo.jpg", kept.device, kept.inode);
+  EXPECT_EQ(Reached("C:\\BIG\\HOLIDA~1.JPG"), "/big/holiday photo.jpg");
+  EXPECT_EQ(host_.lists, lists) << "the same file: nothing to forget";
+  // Replaced, and the folder's time as it was: only the file that is opened tells.
+  host_.tree.Remove("/big/holiday photo.jpg");
+  host_.tree.Add("/big/holiday photo.jpg");
+  SetChangeTime(0);
+  const HostEntry opened = *host_.tree.Look("/big/holiday photo.jpg", false).entry;
+  kept_.FileOpened("/big/holiday photo.jpg", opened.device, opened.inode);
+  EXPECT_EQ(Reached("C:\\BIG\\HOLIDA~1.JPG"), "/big/holiday photo.jpg");
+  EXPECT_EQ(host_.lists, lists + 1);
+}
+
 TEST_F(KeptDirectoriesTest, TimesThatThisClockDoesNotStampAreNeverTrusted) {
   host_.resolution = std::nullopt;
   for (int page = 0; page < 3; ++page) {
