@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "app/bad_name_reason.h"
+#include "app/standard_input_data.h"
 #include "host/posix/posix_directories.h"
 #include "host/posix/posix_dos_drive.h"
 #include "host/text/shell_quoted.h"
@@ -89,13 +90,18 @@ std::optional<std::string> WhyNotViewable(const std::string& file, const struct 
   return why;
 }
 
-std::string TypedNameOf(const std::string& file, const std::optional<WorkingDirectory>& working) {
+std::string TypedNameOf(const std::string& file, const std::optional<WorkingDirectory>& working,
+                        ByteOffset skip) {
   struct stat wanted;
   if (stat(file.c_str(), &wanted) != 0) {
     throw StartRefused("kelto: cannot view " + ShellQuoted(file) + ": " + std::strerror(errno));
   }
   if (const std::optional<std::string> why = WhyNotViewable(file, wanted)) {
     throw StartRefused("kelto: cannot view " + ShellQuoted(file) + ": " + *why);
+  }
+  if (skip.from_end && !S_ISREG(wanted.st_mode)) {
+    throw StartRefused("kelto: cannot view " + ShellQuoted(file) +
+                       ": a negative --skip counts from the end of a regular file, and it is none");
   }
   const std::string name = DosNameOf(ResolvedHostPath(file), working);
 
@@ -127,7 +133,7 @@ std::string TypedNameOf(const std::string& file, const std::optional<WorkingDire
 
 }  // namespace
 
-DosStart PrepareDosStart(const std::optional<std::string>& file) {
+DosStart PrepareDosStart(const std::optional<std::string>& file, ByteOffset skip) {
   DosStart start;
   start.working_directory = ReadWorkingDirectory(PosixDirectories());
   if (const auto& working = start.working_directory; working && !working->FitsDos()) {
@@ -137,7 +143,11 @@ DosStart PrepareDosStart(const std::optional<std::string>& file) {
                        " characters, more than the " + std::to_string(kMaxCurrentDirectoryLength) +
                        " a DOS current directory holds");
   }
-  if (file) start.typed_name = TypedNameOf(*file, start.working_directory);
+  if (file && *file == "-") {
+    start.typed_name = kStandardInputDosName;
+  } else if (file) {
+    start.typed_name = TypedNameOf(*file, start.working_directory, skip);
+  }
   return start;
 }
 

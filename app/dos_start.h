@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "services/files/host_dos_form.h"
+#include "services/files/skipping_dos_drive.h"
 #include "services/run_time.h"
 
 namespace kelto {
@@ -28,9 +29,10 @@ struct DosStart {
 // Reads the working directory and names FILE. Raises StartRefused for a working directory whose
 // DOS form is too long, and for a FILE that does not exist, that no DOS name within the limits
 // reaches, or whose viewing would show nothing of it or stand still: a directory, a file that
-// cannot be read, a FIFO or socket, a terminal or another device with nothing to read. Nothing
-// is created.
-DosStart PrepareDosStart(const std::optional<std::string>& file);
+// cannot be read, a FIFO or socket, a terminal or another device with nothing to read, or one
+// that is no regular file when `skip` counts from the end. Nothing is created. FILE "-" is
+// standard input, named C:\DEV\STDIN (app/standard_input_data.h checks it).
+DosStart PrepareDosStart(const std::optional<std::string>& file, ByteOffset skip = {});
 
 // The names of the host folder that a typed name's folder part points into, from the working
 // directory or from the root (the only drive is C:, which is /); none where it cannot be read.

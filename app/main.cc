@@ -16,6 +16,7 @@
 #include "app/module_seam.h"
 #include "app/options.h"
 #include "app/presented_run.h"
+#include "app/standard_input_data.h"
 #include "app/start_checks.h"
 #include "app/surroundings.h"
 #include "host/kit/displays.h"
@@ -30,6 +31,9 @@
 #include "host/process/signal_keys.h"
 #include "services/errors/error_report.h"
 #include "services/errors/startup_facts.h"
+#include "services/files/routed_dos_drive.h"
+#include "services/files/shown_bytes.h"
+#include "services/files/watched_dos_drive.h"
 #include "services/run_time.h"
 #include "viewer/main_flow.h"
 
@@ -65,6 +69,7 @@ struct Start {
   std::vector<const kelto::Display*> displays;
   kelto::DosStart dos_start;
   std::optional<kelto::Screenshots> screenshots;
+  int data_descriptor = -1;  // with "-" as FILE, standard input as it was given
 };
 
 std::vector<std::string_view> Arguments(int argc, char** argv) {
@@ -97,7 +102,9 @@ int FailForWantOfStack() {
 // script needs nothing at all.
 kelto::Surroundings ProbeSurroundings(const kelto::Options& options) {
   kelto::Surroundings surroundings;
-  if (options.display == nullptr) surroundings = kelto::ReadSurroundings();
+  if (options.display == nullptr) {
+    surroundings = kelto::ReadSurroundings(options.ViewsStandardInput());
+  }
   for (const kelto::Display& display : kelto::Displays()) {
     const bool looked_for =
         options.display != nullptr ? options.display == &display : surroundings.Shows(display.need);
@@ -111,7 +118,10 @@ kelto::Surroundings ProbeSurroundings(const kelto::Options& options) {
 // FILE and the printer, before the screenshot folder is made, so that a refused FILE leaves
 // nothing behind.
 void CheckFileAndPrinter(Start& start) {
-  start.dos_start = kelto::PrepareDosStart(start.options.file);
+  if (start.options.ViewsStandardInput()) {
+    kelto::CheckStandardInputData(start.options.skip, start.displays.front()->has_module);
+  }
+  start.dos_start = kelto::PrepareDosStart(start.options.file, start.options.skip);
   if (start.options.printer) kelto::CheckPrinter(*start.options.printer);
 }
 
@@ -215,6 +225,7 @@ int main(int argc, char** argv) {
     CheckFileAndPrinter(start);
     kelto::ScreenPngWriter write_png = kelto::TakeTheModules(start.options, start.displays, argv);
     TakeScreenshots(start, std::move(write_png));
+    if (start.options.ViewsStandardInput()) start.data_descriptor = kelto::TakeStandardInputData();
   } catch (const kelto::CommandLineError& error) {
     std::fprintf(stderr, "%s\nTry 'kelto --help' for more.\n", error.what());
     return kUsageExitCode;
@@ -227,7 +238,20 @@ int main(int argc, char** argv) {
   }
 
   kelto::ProcessStandardStreams streams;
-  kelto::PosixDosDrive drive;
+  // The host's files from the skip on; with "-", C:\DEV\STDIN from standard input; and what
+  // each read gave, for the title.
+  kelto::PosixDosDrive host_drive;
+  kelto::SkippingDosDrive skipping_drive(host_drive, start.options.skip);
+  std::optional<kelto::StandardInputDrive> input_drive;
+  std::optional<kelto::RoutedDosDrive> routed_drive;
+  kelto::DosDrive* viewed_drive = &skipping_drive;
+  if (start.options.ViewsStandardInput()) {
+    input_drive.emplace(start.data_descriptor, start.options.skip);
+    routed_drive.emplace(kelto::kStandardInputDosName, *input_drive, skipping_drive);
+    viewed_drive = &*routed_drive;
+  }
+  kelto::ShownBytesRecord shown_bytes;
+  kelto::WatchedDosDrive drive(*viewed_drive, shown_bytes);
   kelto::PosixPrinterPort printer;
   const std::unique_ptr<kelto::RunTime> run_time = MakeRunTime({streams, drive, printer}, start);
   if (run_time == nullptr) return FailForWantOfStack(streams);
@@ -238,7 +262,7 @@ int main(int argc, char** argv) {
   kelto::OpenedDisplay opened;
   try {
     opened = kelto::OpenFirstDisplay(start.displays, start.options.display != nullptr,
-                                     {&run_time->display_state(), &link});
+                                     {&run_time->display_state(), &link, &shown_bytes});
   } catch (const kelto::PresenterError& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return error.exit_code();

@@ -32,6 +32,50 @@ TEST(OptionsTest, AcceptedCommandLines) {
   EXPECT_EQ(Parse({"-V"}).action, Options::Action::kVersion);
 }
 
+TEST(OptionsTest, SkipAndStandardInput) {
+  EXPECT_EQ(Parse({}).skip, ByteOffset{});
+  EXPECT_EQ(Parse({"--skip=1M", "big.iso"}).skip, (ByteOffset{1 << 20, false}));
+  EXPECT_EQ(Parse({"-s", "0x7c00", "disk.img"}).skip, (ByteOffset{0x7c00, false}));
+  EXPECT_EQ(Parse({"-s", "-572"}).skip, (ByteOffset{572, true}));
+  EXPECT_EQ(Parse({"-s100", "--skip=200"}).skip, (ByteOffset{200, false}));
+  EXPECT_TRUE(Parse({"-"}).ViewsStandardInput());
+  EXPECT_TRUE(Parse({"--", "-"}).ViewsStandardInput());
+  EXPECT_FALSE(Parse({"./-"}).ViewsStandardInput());
+  EXPECT_FALSE(Parse({}).ViewsStandardInput());
+}
+
+TEST(OptionsTest, OffsetForms) {
+  const struct {
+    std::string_view text;
+    uint64_t bytes;
+    bool from_end;
+  } cases[] = {
+      {"0", 0, false},
+      {"572", 572, false},
+      {"0x7c00", 0x7c00, false},
+      {"0X7C00", 0x7c00, false},
+      {"0x1B", 0x1b, false},  // B is a digit there
+      {"2K", 2048, false},
+      {"3M", 3 << 20, false},
+      {"5G", uint64_t{5} << 30, false},
+      {"2KB", 2000, false},
+      {"3MB", 3'000'000, false},
+      {"5GB", 5'000'000'000, false},
+      {"0x10K", 16 << 10, false},
+      {"-1144", 1144, true},
+      {"-1K", 1024, true},
+      {"-0", 0, true},
+      {"9223372036854775807", 9223372036854775807u, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseOffset(c.text), (ByteOffset{c.bytes, c.from_end})) << c.text;
+  }
+  for (const std::string_view bad : {"", "-", "0x", "K", "1k", "1.5M", "12Q", "1 K", "+5", "--5",
+                                     "0xG", "1KiB", "9223372036854775808", "8589934592G", "ff"}) {
+    EXPECT_THROW(ParseOffset(bad), CommandLineError) << bad;
+  }
+}
+
 TEST(OptionsTest, RefusedCommandLinesNameTheirFault) {
   const struct {
     std::vector<std::string_view> arguments;
@@ -47,7 +91,10 @@ TEST(OptionsTest, RefusedCommandLinesNameTheirFault) {
       {{"--printer="}, "file or device"},
       {{"-x"}, "'-x'"},
       {{"data.bin", "more.bin"}, "more.bin"},
-      {{"-", "--", "x"}, "'-'"},
+      {{"-", "x"}, "'x'"},
+      {{"--skip"}, "--skip=OFFSET"},
+      {{"-s"}, "-s OFFSET"},
+      {{"--skip=12Q"}, "'12Q'"},
       {{"--bogus", "--help"}, "--bogus"},
   };
   for (const auto& c : cases) {

@@ -34,9 +34,9 @@ bool Surroundings::Built(const Display& display) const {
   return !display.has_module || std::ranges::find(built, display.name) != built.end();
 }
 
-Surroundings ReadSurroundings() {
+Surroundings ReadSurroundings(bool input_is_data) {
   Surroundings surroundings;
-  surroundings.scripted = CarriesData(0) && CarriesData(1);
+  surroundings.scripted = !input_is_data && CarriesData(0) && CarriesData(1);
   if (surroundings.scripted) return surroundings;  // nothing else decides then
   surroundings.graphical_display = IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
   const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);

@@ -23,7 +23,8 @@ struct Surroundings {
 };
 
 // The environment and the controlling terminal; the modules are for the caller to look for. A
-// script reads as scripted alone.
-Surroundings ReadSurroundings();
+// script reads as scripted alone. With `input_is_data` (FILE "-"), standard input carries the
+// file, not the keys, and no run is a script.
+Surroundings ReadSurroundings(bool input_is_data = false);
 
 }  // namespace kelto

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -268,6 +269,15 @@ ProgramResult RunningProgram::Wait() {
   if (!ended_) waitpid(pid_, &status_, 0);
   ended_ = true;
   return ResultOf(streams_.path() / "stdout", streams_.path() / "stderr", status_);
+}
+
+bool AwaitFile(const std::filesystem::path& path) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!std::filesystem::exists(path)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 std::string NameAndKeys(const std::string& name, int keys) {

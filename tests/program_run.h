@@ -103,6 +103,10 @@ class RunningProgram {
   int status_ = 0;
 };
 
+// Waits (at most a minute, for the slow sanitizer builds) until a file is there; false when it
+// never comes.
+bool AwaitFile(const std::filesystem::path& path);
+
 // The input that answers the prompt with `name` and then strikes `keys` page keys.
 std::string NameAndKeys(const std::string& name, int keys);
 

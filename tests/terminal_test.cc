@@ -80,16 +80,6 @@ class TerminalTest : public ViewingFolderTest {
   }
 };
 
-// Waits (at most a minute, for the slow sanitizer builds) until a file is there.
-bool AwaitFile(const std::filesystem::path& path) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!std::filesystem::exists(path)) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 // The upper and the lower colour of a cell of half blocks.
 int UpperColour(const PaneCell& cell) {
   return cell.glyph == U'\u2584' || cell.glyph == U' ' ? cell.paper : cell.ink;
@@ -287,6 +277,29 @@ TEST_F(TerminalTest, CtrlCAtThePagePromptGivesTheNextPage) {
   EXPECT_TRUE(ShowsAt(lines, 1, 0, kExitPrompt)) << Shown(lines);
   ASSERT_TRUE(ReturnToSystem(*pane)) << Shown(pane->Lines());
   ASSERT_TRUE(pane->AwaitText("EXIT=0"));
+  ExpectTerminalAsBefore(*pane);
+}
+
+// Where the screen stands in the file is in the terminal's title, and the title found at the
+// start is the pane's again at the end.
+TEST_F(TerminalTest, TheTitleSaysThePageAndItsBytes) {
+  folder_.Write("data.bin", std::string(2000, 'x'));
+  auto pane = Start(100, 30, "--skip=1000 data.bin");
+  const std::string before = pane->Format("#{host}");
+  ASSERT_TRUE(pane->AwaitFormat(
+      "#{pane_title}",
+      "kelto \u2013 data.bin \u2013 page 1 \u2013 bytes 1,000\u20131,571 of 2.0 KB"))
+      << pane->Format("#{pane_title}");
+  pane->Keys({"Space"});
+  ASSERT_TRUE(pane->AwaitFormat(
+      "#{pane_title}",
+      "kelto \u2013 data.bin \u2013 page 2 \u2013 bytes 1,572\u20131,999 of 2.0 KB"))
+      << pane->Format("#{pane_title}");
+  pane->Keys({"C-^"});  // Ctrl+Break
+  pane->Keys({"Space"});
+  ASSERT_TRUE(ReturnToSystem(*pane)) << Shown(pane->Lines());
+  EXPECT_TRUE(pane->AwaitText("EXIT=0")) << Shown(pane->Lines());
+  EXPECT_TRUE(pane->AwaitFormat("#{pane_title}", before)) << pane->Format("#{pane_title}");
   ExpectTerminalAsBefore(*pane);
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
@@ -200,6 +201,15 @@ bool TmuxPane::AwaitLinesFor(
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return ready(Lines());
+}
+
+bool TmuxPane::AwaitFormat(const std::string& format, const std::string& value) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (Format(format) != value) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
 }
 
 bool TmuxPane::AwaitText(const std::string& text) const {

@@ -55,6 +55,8 @@ class TmuxPane {
                      const std::function<bool(const std::vector<std::string>&)>& ready) const;
   // Waits until some row holds `text`.
   bool AwaitText(const std::string& text) const;
+  // Waits (at most a minute) until a tmux format of the pane, such as #{pane_title}, is `value`.
+  bool AwaitFormat(const std::string& format, const std::string& value) const;
 
  private:
   std::string Tmux(const std::string& arguments) const;

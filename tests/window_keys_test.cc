@@ -19,7 +19,8 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr char kPageOneTitle[] = "kelto \u2013 page 1";
+// The names are code page 437 bytes, none of them UTF-8: a "?" each in the title.
+constexpr char kPageOneTitle[] = "kelto \u2013 zy?? \u2013 page 1 \u2013 bytes 0\u2013571 of 600 B";
 
 // The samples of SDL's disk driver: 16-bit mono at 48 kHz, as the window asks.
 constexpr int kSampleRate = 48000;

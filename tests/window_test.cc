@@ -20,7 +20,11 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-constexpr char kPageOneTitle[] = "kelto \u2013 page 1";
+// The title says the file, the page and its bytes: data.bin has 700.
+constexpr char kPageOneTitle[] =
+    "kelto \u2013 data.bin \u2013 page 1 \u2013 bytes 0\u2013571 of 700 B";
+constexpr char kPageTwoTitle[] =
+    "kelto \u2013 data.bin \u2013 page 2 \u2013 bytes 572\u2013699 of 700 B";
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kBlue{0, 0, 170};
 
@@ -96,10 +100,31 @@ TEST_F(WindowTest, TypedNameIsEchoedAndTheFirstPageShowsTheFilesBits) {
     }
   }
 
+  EXPECT_EQ(program->PlainTitle(), "kelto - data.bin - page 1 - bytes 0-571 of 700 B");
   program->Keys({"space"});
-  ASSERT_TRUE(AwaitTrue([&] { return program->Title() == "kelto \u2013 page 2"; }));
+  ASSERT_TRUE(AwaitTrue([&] { return program->Title() == kPageTwoTitle; })) << program->Title();
+  EXPECT_EQ(program->PlainTitle(), "kelto - data.bin - page 2 - bytes 572-699 of 700 B");
   program->Keys({"Escape"});  // the third page's key: a page a key
-  ASSERT_TRUE(AwaitTrue([&] { return program->Title() == "kelto \u2013 page 3"; }));
+  ASSERT_TRUE(AwaitTrue([&] {
+    return program->Title() == "kelto \u2013 data.bin \u2013 page 3 \u2013 past the end of 700 B";
+  })) << program->Title();
+}
+
+// "-": the data from standard input, the keys from the window, and the title says so.
+TEST_F(WindowTest, StandardInputIsViewedWithTheWindowsKeys) {
+  auto program = Start({.arguments = {"--skip=100", "-"}, .input = folder_.path() / "data.bin"});
+  ASSERT_FALSE(program->AwaitWindow().empty());
+  ASSERT_TRUE(AwaitTrue([&] {
+    return program->Title() ==
+           "kelto \u2013 standard input \u2013 page 1 \u2013 bytes 100\u2013671 of 700 B";
+  })) << program->Title();
+  EXPECT_EQ(program->PlainTitle(), "kelto - standard input - page 1 - bytes 100-671 of 700 B");
+  program->Keys({"space"});
+  ASSERT_TRUE(AwaitTrue([&] {
+    return program->Title() ==
+           "kelto \u2013 standard input \u2013 page 2 \u2013 bytes 672\u2013699 of 700 B";
+  })) << program->Title();
+  EXPECT_EQ(program->PlainTitle(), "kelto - standard input - page 2 - bytes 672-699 of 700 B");
 }
 
 TEST_F(WindowTest, CtrlBreakWhileAPageIsDrawnEndsWithTheBreakAndAKey) {
@@ -145,7 +170,7 @@ TEST_F(WindowTest, CtrlNumLockPausesTheEditorAndTheKeyThatResumesIsNotTyped) {
   program->Keys({"Return"});
   ASSERT_TRUE(AwaitTrue([&] { return program->Title() == kPageOneTitle; })) << program->Title();
   program->Keys({"ctrl+c"});
-  ASSERT_TRUE(AwaitTrue([&] { return program->Title() == "kelto \u2013 page 2"; }))
+  ASSERT_TRUE(AwaitTrue([&] { return program->Title() == kPageTwoTitle; }))
       << "Ctrl+C at the page prompt is the next page's key: " << program->Title();
   server_.Tool({"xdotool", "windowclose", program->window()});
   const auto result = program->Wait();
@@ -240,7 +265,7 @@ TEST_F(WindowTest, PrinterEchoGoesToThePrinterFile) {
   ASSERT_TRUE(AwaitTrue([&] { return program->Title() == kPageOneTitle; })) << program->Title();
   // Off again, and the page's key too, as Ctrl+PrtSc is: the second page is not printed.
   program->Keys({"ctrl+Print"});
-  ASSERT_TRUE(AwaitTrue([&] { return program->Title() == "kelto \u2013 page 2"; }));
+  ASSERT_TRUE(AwaitTrue([&] { return program->Title() == kPageTwoTitle; }));
   server_.Tool({"xdotool", "windowclose", program->window()});
   const auto result = program->Wait();
   ASSERT_TRUE(result);

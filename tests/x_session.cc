@@ -215,7 +215,8 @@ WindowedProgram::WindowedProgram(const XServer& server, const std::filesystem::p
   const std::filesystem::path errors = streams_.path() / "stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(
+      &actions, 0, options.input.empty() ? "/dev/null" : options.input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1,
                                    options.output_to_null ? "/dev/null" : output.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -253,7 +254,15 @@ std::string WindowedProgram::AwaitWindow() {
 }
 
 std::string WindowedProgram::Title() const {
-  const std::string line = server_.Tool({"xprop", "-id", window_, "-notype", "_NET_WM_NAME"});
+  return Property("_NET_WM_NAME");
+}
+
+std::string WindowedProgram::PlainTitle() const {
+  return Property("WM_NAME");
+}
+
+std::string WindowedProgram::Property(const std::string& name) const {
+  const std::string line = server_.Tool({"xprop", "-id", window_, "-notype", name});
   const size_t open = line.find('"');
   const size_t close = line.rfind('"');
   if (open == std::string::npos || close == open) return "";

@@ -65,7 +65,8 @@ class WindowedProgram {
  public:
   struct Options {
     std::vector<std::string> arguments = {};
-    bool output_to_null = false;                // the console: the texts go to the window
+    bool output_to_null = false;       // the console: the texts go to the window
+    std::filesystem::path input = {};  // standard input from this file; /dev/null when empty
     std::vector<std::string> environment = {};  // NAME=VALUE, beside the usual ones
   };
   WindowedProgram(const XServer& server, const std::filesystem::path& directory,
@@ -79,6 +80,8 @@ class WindowedProgram {
   const std::string& window() const { return window_; }
   // The title, as _NET_WM_NAME holds it (UTF-8).
   std::string Title() const;
+  // The title as WM_NAME holds it (Latin-1), for window managers that know no other.
+  std::string PlainTitle() const;
   // xdotool's key names, `delay_ms` apart.
   void Keys(const std::vector<std::string>& keys, int delay_ms = 40) const;
   void Type(const std::string& text) const;
@@ -87,6 +90,9 @@ class WindowedProgram {
   std::optional<ProgramResult> Wait(std::chrono::milliseconds limit = std::chrono::seconds(30));
 
  private:
+  // A text property of the window, its bytes as they are.
+  std::string Property(const std::string& name) const;
+
   const XServer& server_;
   TemporaryDirectory streams_;
   pid_t pid_ = -1;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "services/display/display_state.h"
+#include "services/files/shown_bytes.h"
 
 namespace kelto {
 
@@ -109,10 +110,14 @@ class Presenter : public ScreenBell {
   virtual void EmergencyRestore() noexcept {}
 };
 
-// What a module is given. The screen is written by the program thread and only read here.
+// What a module is given. The screen and the bytes shown are written by the program thread and
+// only read here.
 struct PresenterSetup {
   const DisplayState* screen = nullptr;
   PresenterLink* link = nullptr;
+  // The file's bytes that the last read gave, for the title (host/kit/screen_title.h); null for
+  // none.
+  const ShownBytesRecord* shown = nullptr;
 };
 
 using PresenterFactory = Presenter* (*)(const PresenterSetup* setup);

@@ -73,7 +73,8 @@ DosResult<int> PosixDosDrive::Open(const std::string& path, Access access) {
     close(handle);
     return {-1, {DosErrorCode::kAccessDenied}};
   }
-  opened_[handle] = {status.st_mode & S_IFMT, 0, resolved.value.path};
+  opened_[handle] = {status.st_mode & S_IFMT, 0, resolved.value.path,
+                     static_cast<uint64_t>(status.st_size)};
   return {handle};
 }
 
@@ -147,7 +148,17 @@ void PosixDosDrive::RestoreTerminal(int handle) {
   saved_terminals_.erase(saved);
 }
 
-DosStatus PosixDosDrive::Seek(int handle, uint32_t offset) {
+std::optional<OpenFileFacts> PosixDosDrive::FactsOf(int handle) const {
+  const auto opened = opened_.find(handle);
+  if (opened == opened_.end()) return std::nullopt;
+  OpenFileFacts facts;
+  facts.path = opened->second.path;
+  facts.name = facts.path.substr(facts.path.rfind('/') + 1);
+  if (S_ISREG(opened->second.kind)) facts.length = opened->second.length;
+  return facts;
+}
+
+DosStatus PosixDosDrive::Seek(int handle, uint64_t offset) {
   if (const auto opened = opened_.find(handle);
       opened != opened_.end() && S_ISREG(opened->second.kind)) {
     opened->second.position = static_cast<off_t>(offset);

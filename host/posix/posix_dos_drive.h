@@ -34,8 +34,9 @@ class PosixDosDrive final : public WalkedDosDrive {
   DosStatus Close(int handle) override;
   DosResult<DeviceInformation> GetDeviceInformation(int handle) override;
   DosStatus SetRawMode(int handle) override;
-  DosStatus Seek(int handle, uint32_t offset) override;
+  DosStatus Seek(int handle, uint64_t offset) override;
   DosResult<size_t> Read(int handle, std::span<char> bytes) override;
+  std::optional<OpenFileFacts> FactsOf(int handle) const override;
   void SetEndingDescriptor(int descriptor) override { ending_descriptor_ = descriptor; }
   void SetWaitBegins(std::function<void()> wait_begins) override {
     wait_begins_ = std::move(wait_begins);
@@ -52,11 +53,12 @@ class PosixDosDrive final : public WalkedDosDrive {
   // A handle this drive opened: its file type, which an open descriptor keeps for its whole
   // life, so that it is asked of the host once; for a regular file the handle's pointer, kept
   // here and read at with pread, so that a seek costs no system call; and the host path it was
-  // opened by, for what the host says of its failures.
+  // opened by, for what the host says of its failures; and a regular file's length at the open.
   struct Opened {
     mode_t kind = 0;
     off_t position = 0;
     std::string path;
+    uint64_t length = 0;
   };
   std::map<int, Opened> opened_;
   std::string PathOf(int handle) const;

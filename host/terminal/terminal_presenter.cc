@@ -19,6 +19,9 @@ constexpr char kClear[] = "\x1B[0m\x1B[H\x1B[2J";
 // the normal screen shows comes back at the end.
 constexpr char kAlternateScreen[] = "\x1B[?1049h";
 constexpr char kNormalScreen[] = "\x1B[?1049l";
+// XTWINOPS: the window title pushed on the terminal's stack of titles, and popped again.
+constexpr char kPushTitle[] = "\x1B[22;2t";
+constexpr char kPopTitle[] = "\x1B[23;2t";
 // The kitty keyboard protocol: keys told apart from their legacy forms (1). Not their event
 // types: with those, Enter, Tab and Backspace send their plain byte for the release as well,
 // and the release of the Enter that started the program would be a key of its own.
@@ -57,7 +60,8 @@ TerminalPresenter::TerminalPresenter(const PresenterSetup& setup)
     : screen_(*setup.screen),
       link_(*setup.link),
       waiting_keys_(link_),
-      loop_(screen_, {.last_picture_always = true}) {}
+      loop_(screen_, {.last_picture_always = true}),
+      title_(screen_, setup.shown) {}
 
 TerminalPresenter::~TerminalPresenter() {
   Close();
@@ -185,7 +189,22 @@ void TerminalPresenter::Bell() {
   terminal_.Write("\a");
 }
 
+void TerminalPresenter::UpdateTitle() {
+  if (input_closed_ || !title_.Changed()) return;
+  const std::string title = title_.Title();
+  if (!title_pushed_ && title == ScreenTitle(0, std::nullopt)) return;  // nothing to say yet
+  std::string bytes;
+  if (!title_pushed_) {
+    title_pushed_ = true;
+    bytes += kPushTitle;
+    terminal_.SetRestoreBytes(SetBackBytes("", /*cursor_style_changed=*/true));
+  }
+  bytes += "\x1B]2;" + codeset_.FromUtf8(title) + "\x1B\\";
+  terminal_.Write(bytes);
+}
+
 void TerminalPresenter::Tend(Clock::time_point now) {
+  UpdateTitle();
   // The keys held back go in as the PC takes them; while too many wait, the terminal is not
   // read, and its own queue keeps what comes.
   waiting_keys_.StrikeWaiting();
@@ -365,6 +384,7 @@ std::string TerminalPresenter::SetBackBytes(std::string_view text,
                                             bool cursor_style_changed) const {
   std::string bytes;
   if (answers_.kitty_keyboard) bytes += kPopKeyboardFlags;
+  if (title_pushed_) bytes += kPopTitle;
   if (picture_protocol_) bytes += picture_protocol_->TakeAway();
   bytes += kNoBracketedPaste;
   bytes += "\x1B[0m";

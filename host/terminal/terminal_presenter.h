@@ -13,6 +13,7 @@
 
 #include "host/kit/device_loop.h"
 #include "host/kit/presenter.h"
+#include "host/kit/screen_title.h"
 #include "host/terminal/cell_frame.h"
 #include "host/terminal/indexed_picture.h"
 #include "host/terminal/picture_protocol.h"
@@ -61,6 +62,8 @@ class TerminalPresenter final : public Presenter, private LoopDevice {
   // After keys were fed: a sequence begun among them counts as cut short a while from now.
   void NoteSequence(Clock::time_point now);
   void TerminalGone();
+  // The terminal's title says where the screen stands in the file.
+  void UpdateTitle();
 
   // The terminal in the device loop.
   bool HoldsKeys() const override { return !waiting_keys_.empty(); }
@@ -114,6 +117,8 @@ class TerminalPresenter final : public Presenter, private LoopDevice {
   DeviceLoop loop_;     // rung by Ring and Stop
   int resize_fd_ = -1;  // a signalfd for SIGWINCH
   bool opened_ = false;
+  TitleWatch title_;
+  bool title_pushed_ = false;  // the terminal's own title saved on its stack, to be set back
 };
 
 }  // namespace kelto

@@ -109,7 +109,10 @@ constexpr std::chrono::milliseconds kToneLook{50};
 }  // namespace
 
 WindowPresenter::WindowPresenter(const PresenterSetup& setup)
-    : screen_(*setup.screen), link_(*setup.link), loop_(screen_, {.one_picture_a_frame = true}) {}
+    : screen_(*setup.screen),
+      link_(*setup.link),
+      loop_(screen_, {.one_picture_a_frame = true}),
+      title_(screen_, setup.shown) {}
 
 WindowPresenter::~WindowPresenter() {
   if (the_window == this) the_window = nullptr;
@@ -312,12 +315,9 @@ bool WindowPresenter::Stale(Clock::time_point now) {
 // keeps the C locale, in which the dash would not survive. WM_NAME, Latin-1 by definition, gets
 // a hyphen.
 void WindowPresenter::UpdateTitle() {
-  const uint16_t key_wait = screen_.key_wait;
-  if (key_wait == title_key_wait_) return;
-  title_key_wait_ = key_wait;
-  const std::string page = key_wait == 0 ? "" : " page " + std::to_string(key_wait);
-  const std::string title = "kelto" + (page.empty() ? "" : " \u2013" + page);
-  const std::string plain_title = "kelto" + (page.empty() ? "" : " -" + page);
+  if (!title_.Changed()) return;
+  const std::string title = title_.Title();
+  const std::string plain_title = title_.Title(TitleCharacters::kLatin1);
   const auto bytes = [](const std::string& text) {
     return reinterpret_cast<const unsigned char*>(text.data());
   };

@@ -15,6 +15,7 @@
 #include "host/kit/keystrokes.h"
 #include "host/kit/presenter.h"
 #include "host/kit/scaled_copy.h"
+#include "host/kit/screen_title.h"
 #include "host/window/layout_keys.h"
 #include "host/window/speaker_output.h"
 
@@ -106,7 +107,7 @@ class WindowPresenter final : public Presenter, private LoopDevice, private Keys
   std::vector<uint32_t> drawn_ = std::vector<uint32_t>(kCanvasWidth * kCanvasHeight);
   // The window's rows in screen pixels' format, where the surface has another one.
   std::vector<uint32_t> converted_;
-  uint16_t title_key_wait_ = 0xFFFF;
+  TitleWatch title_;
   LayoutKeys layout_keys_;
   SpeakerOutput speaker_;
   bool tone_sounds_ = false;

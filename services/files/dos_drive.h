@@ -28,6 +28,14 @@ struct DeviceInformation {
   bool console_output = false;
 };
 
+// An open handle as the host sees it.
+struct OpenFileFacts {
+  std::string path;                // the host path it was opened by
+  std::string name;                // the file's own name on the host, without its folders
+  std::optional<uint64_t> length;  // a disk file's length at the open; nothing for a device
+  uint64_t first = 0;              // where the handle's offset 0 lies in the host's file
+};
+
 class DosDrive {
  public:
   virtual ~DosDrive() = default;
@@ -50,8 +58,8 @@ class DosDrive {
   virtual DosResult<DeviceInformation> GetDeviceInformation(int handle) = 0;
   virtual DosStatus SetRawMode(int handle) = 0;
   // Function 42h, method 0: the handle's pointer to an offset from the start; beyond the end is
-  // allowed.
-  virtual DosStatus Seek(int handle, uint32_t offset) = 0;
+  // allowed. Wider than DOS's 32 bits, so that a drive in front of another can add to it.
+  virtual DosStatus Seek(int handle, uint64_t offset) = 0;
   // Function 3Fh: one read into `bytes`; fewer bytes than asked at the end or from a device.
   virtual DosResult<size_t> Read(int handle, std::span<char> bytes) = 0;
 
@@ -64,6 +72,10 @@ class DosDrive {
   // Called before a read from a device waits, so that what the program has written so far is
   // out before it stands still.
   virtual void SetWaitBegins(std::function<void()>) {}
+
+  // What the host knows of an open handle, for telling the user which bytes are on the screen;
+  // the program never asks. Nothing for no such handle, or for a drive that cannot tell.
+  virtual std::optional<OpenFileFacts> FactsOf(int) const { return std::nullopt; }
 
   // What the host said at the last failure since the previous call (nothing when no host call
   // failed, or for a drive with no host below it), and forgets it.

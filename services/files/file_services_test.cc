@@ -47,7 +47,7 @@ class ScriptedDrive final : public DosDrive {
     if (raw_mode_fails) return {DosErrorCode::kGeneralFailure};
     return host_.SetRawMode(handle);
   }
-  DosStatus Seek(int handle, uint32_t offset) override { return host_.Seek(handle, offset); }
+  DosStatus Seek(int handle, uint64_t offset) override { return host_.Seek(handle, offset); }
   DosResult<size_t> Read(int handle, std::span<char> bytes) override {
     return host_.Read(handle, bytes);
   }

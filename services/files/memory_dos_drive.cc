@@ -146,7 +146,18 @@ std::optional<std::pair<std::string, Access>> MemoryDosDrive::OpenedAs(int handl
   return std::pair{opened->second.path, opened->second.access};
 }
 
-DosStatus MemoryDosDrive::Seek(int handle, uint32_t offset) {
+std::optional<OpenFileFacts> MemoryDosDrive::FactsOf(int handle) const {
+  const auto opened = opened_.find(handle);
+  if (opened == opened_.end()) return std::nullopt;
+  OpenFileFacts facts;
+  facts.path = opened->second.path;
+  facts.name = facts.path.substr(facts.path.rfind('/') + 1);
+  const MemoryDirectories::Node* node = tree_.Find(opened->second.path);
+  if (node != nullptr && node->kind == HostKind::kRegular) facts.length = node->contents.size();
+  return facts;
+}
+
+DosStatus MemoryDosDrive::Seek(int handle, uint64_t offset) {
   const auto opened = opened_.find(handle);
   if (opened == opened_.end()) return Fail({}, EBADF);
   opened->second.position = offset;
@@ -174,7 +185,7 @@ DosResult<size_t> MemoryDosDrive::Read(int handle, std::span<char> bytes) {
   if (file.position >= node->contents.size()) return {0};
   const size_t count = std::min(bytes.size(), node->contents.size() - file.position);
   std::copy_n(node->contents.begin() + file.position, count, bytes.begin());
-  file.position += static_cast<uint32_t>(count);
+  file.position += count;
   return {count};
 }
 

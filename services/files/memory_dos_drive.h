@@ -67,14 +67,15 @@ class MemoryDosDrive final : public WalkedDosDrive {
   DosStatus Close(int handle) override;
   DosResult<DeviceInformation> GetDeviceInformation(int handle) override;
   DosStatus SetRawMode(int handle) override;
-  DosStatus Seek(int handle, uint32_t offset) override;
+  DosStatus Seek(int handle, uint64_t offset) override;
   DosResult<size_t> Read(int handle, std::span<char> bytes) override;
+  std::optional<OpenFileFacts> FactsOf(int handle) const override;
 
  private:
   struct Opened {
     std::string path;
     Access access = Access::kReadOnly;
-    uint32_t position = 0;
+    uint64_t position = 0;
     bool raw = false;
   };
   const HostDirectories& directories() const override { return tree_; }
