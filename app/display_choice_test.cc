@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/dos_start.h"
+
 #include <string>
 #include <vector>
 
@@ -52,6 +54,39 @@ TEST(DisplayChoiceTest, TheOneAskedForOrWhatTheSurroundingsShow) {
       EXPECT_THROW(ChooseDisplays(asked, unbuilt), CommandLineError);
     }
   }
+}
+
+// TERM=dumb: a terminal of text alone, as an editor's shell is. The terminal display is passed
+// over with a line saying why, where it would have been tried, and refused when asked for.
+TEST(DisplayChoiceTest, ADumbTerminalIsNoScreen) {
+  const Surroundings dumb{
+      .controlling_terminal = true, .dumb_terminal = true, .built = {"terminal"}};
+  EXPECT_EQ(Chosen({}, dumb), "none");
+  const std::string line =
+      "kelto: the terminal display is not used: TERM=dumb (a terminal of text alone)";
+  EXPECT_EQ(PassedOverLine({}, dumb), line);
+  Surroundings desktop = dumb;
+  desktop.graphical_display = true;
+  desktop.built = {"window", "terminal"};
+  EXPECT_EQ(Chosen({}, desktop), "window none");
+  EXPECT_EQ(PassedOverLine({}, desktop), std::nullopt);  // the window comes first
+  Surroundings script = dumb;
+  script.scripted = true;
+  EXPECT_EQ(PassedOverLine({}, script), std::nullopt);
+  Surroundings no_terminal = dumb;
+  no_terminal.controlling_terminal = false;
+  EXPECT_EQ(PassedOverLine({}, no_terminal), std::nullopt);
+
+  Options asked;
+  asked.display = FindDisplay("terminal");
+  try {
+    ChooseDisplays(asked, dumb);
+    ADD_FAILURE() << "not refused";
+  } catch (const StartRefused& refusal) {
+    EXPECT_EQ(refusal.what(), line);
+  }
+  asked.display = FindDisplay("none");
+  EXPECT_EQ(Chosen(asked, dumb), "none");
 }
 
 }  // namespace

@@ -105,6 +105,7 @@ kelto::Surroundings ProbeSurroundings(const kelto::Options& options) {
   if (options.display == nullptr) {
     surroundings = kelto::ReadSurroundings(options.ViewsStandardInput());
   }
+  surroundings.dumb_terminal = kelto::TermIsDumb();
   for (const kelto::Display& display : kelto::Displays()) {
     const bool looked_for =
         options.display != nullptr ? options.display == &display : surroundings.Shows(display.need);
@@ -221,7 +222,11 @@ int main(int argc, char** argv) {
     // limit too small for the run time leaves.
     start.facts = kelto::ReadProcessStartupFacts(environ);
     if (!start.facts.enough_memory_for_stack) return FailForWantOfStack();
-    start.displays = kelto::ChooseDisplays(start.options, ProbeSurroundings(start.options));
+    const kelto::Surroundings surroundings = ProbeSurroundings(start.options);
+    start.displays = kelto::ChooseDisplays(start.options, surroundings);
+    if (const auto line = kelto::PassedOverLine(start.options, surroundings)) {
+      std::fprintf(stderr, "%s\n", line->c_str());
+    }
     CheckFileAndPrinter(start);
     kelto::ScreenPngWriter write_png = kelto::TakeTheModules(start.options, start.displays, argv);
     TakeScreenshots(start, std::move(write_png));

@@ -49,8 +49,11 @@ OpenedDisplay OpenFirstDisplay(std::span<const Display* const> displays, bool as
         if (asked) throw;
         // Passed over, with the package to install.
         std::fprintf(stderr, "%s\n", error.what());
-      } catch (const PresenterError&) {
-        if (asked || display->open_failure == OpenFailure::kRefused) throw;
+      } catch (const PresenterError& error) {
+        if (asked || (display->open_failure == OpenFailure::kRefused && !error.passed_over())) {
+          throw;
+        }
+        if (error.passed_over()) std::fprintf(stderr, "%s\n", error.what());
       }
     }
   }

@@ -25,10 +25,9 @@ std::shared_ptr<Presenter> OpenPresenter(std::string_view name, const PresenterS
   }
   std::string message;
   int exit_code = 1;
-  bool library_missing = false;
-  if (!opened->presenter->TryOpen(&message, &exit_code, &library_missing)) {
-    if (library_missing) throw ModuleLibraryMissing(message, exit_code);
-    throw PresenterError(message, exit_code);
+  bool passed_over = false;
+  if (!opened->presenter->TryOpen(&message, &exit_code, &passed_over)) {
+    throw PresenterError(message, exit_code, passed_over);
   }
   Presenter* presenter = opened->presenter.get();
   return std::shared_ptr<Presenter>(std::move(opened), presenter);

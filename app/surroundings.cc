@@ -23,7 +23,7 @@ bool Surroundings::Shows(DisplayNeed need) const {
     case DisplayNeed::kGraphicalDisplay:
       return !scripted && graphical_display;
     case DisplayNeed::kControllingTerminal:
-      return !scripted && controlling_terminal;
+      return !scripted && controlling_terminal && !dumb_terminal;
     case DisplayNeed::kNothing:
       break;
   }
@@ -34,6 +34,19 @@ bool Surroundings::Built(const Display& display) const {
   return !display.has_module || std::ranges::find(built, display.name) != built.end();
 }
 
+std::optional<std::string> Surroundings::NotUsed(const Display& display) const {
+  if (display.need == DisplayNeed::kControllingTerminal && dumb_terminal) {
+    return "kelto: the " + std::string(display.name) +
+           " display is not used: TERM=dumb (a terminal of text alone)";
+  }
+  return std::nullopt;
+}
+
+bool TermIsDumb() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::string_view(term) == "dumb";
+}
+
 Surroundings ReadSurroundings(bool input_is_data) {
   Surroundings surroundings;
   surroundings.scripted = !input_is_data && CarriesData(0) && CarriesData(1);
@@ -41,6 +54,7 @@ Surroundings ReadSurroundings(bool input_is_data) {
   surroundings.graphical_display = IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
   const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   surroundings.controlling_terminal = terminal >= 0;
+  surroundings.dumb_terminal = TermIsDumb();
   if (terminal >= 0) close(terminal);
   return surroundings;
 }

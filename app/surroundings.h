@@ -2,6 +2,8 @@
 // terminal, and the modules installed beside the program.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +15,7 @@ struct Surroundings {
   bool graphical_display = false;     // DISPLAY or WAYLAND_DISPLAY is set
   bool controlling_terminal = false;  // /dev/tty can be opened
   bool scripted = false;              // standard input and output both carry data
+  bool dumb_terminal = false;         // TERM=dumb: a terminal of text alone
   // The displays whose module is installed beside the program and can be loaded.
   std::vector<std::string_view> built;
 
@@ -20,7 +23,13 @@ struct Surroundings {
   bool Shows(DisplayNeed need) const;
   // Whether the display can be had: one without a module always can.
   bool Built(const Display& display) const;
+  // Why a display cannot be used here though it could be reached, as a line for standard
+  // error; nothing when it can.
+  std::optional<std::string> NotUsed(const Display& display) const;
 };
+
+// Whether TERM says the terminal shows text alone.
+bool TermIsDumb();
 
 // The environment and the controlling terminal; the modules are for the caller to look for. A
 // script reads as scripted alone. With `input_is_data` (FILE "-"), standard input carries the

@@ -1,8 +1,9 @@
 // What a viewing costs in a terminal: a whole viewing of 33,176 bytes in a tmux pane, its page keys
 // struck at once after the first page (processor time and peak memory), beside the same viewing
-// piped (--display=none, the keys from a file), at 220 × 50 (half blocks) and at 80 × 24 (the
-// mosaic); and the processor time of a page key in each pane, keys struck one at a time. Rounds
-// run in turn, medians with the quartiles. The program's own cost only: tmux's is not counted.
+// piped (--display=none, the keys from a file), at 220 × 50 (half blocks), 80 × 24 (Braille) and
+// 40 × 24 (the mosaic); and the processor time of a page key in each pane, keys struck one at a
+// time. Rounds run in turn, medians with the quartiles. The program's own cost only: tmux's is not
+// counted.
 #include <signal.h>
 #include <unistd.h>
 
@@ -147,18 +148,23 @@ int main() {
   std::ofstream(folder / "keys", std::ios::binary) << std::string(kPages, 'k');
 
   const TerminalBench bench(folder);
-  const Pane panes[] = {{220, 50, "220x50 (half blocks)"}, {80, 24, "80x24 (mosaic)"}};
+  // In a UTF-8 locale: exact half blocks, Braille dots, and the mosaic of the smallest pane (the
+  // 40-column screen).
+  const Pane panes[] = {
+      {220, 50, "220x50 (half blocks)"}, {80, 24, "80x24 (Braille)"}, {40, 24, "40x24 (mosaic)"}};
+  constexpr int kPanes = static_cast<int>(std::size(panes));
   constexpr int kRounds = 7;
   std::printf("terminal_bench: %d rounds of whole viewings in tmux panes and piped\n", kRounds);
   std::fflush(stdout);
-  std::vector<double> pane_cpu[2], pane_peak[2], page_key[2], piped_cpu, piped_peak, ratio[2];
+  std::vector<double> pane_cpu[kPanes], pane_peak[kPanes], page_key[kPanes], piped_cpu, piped_peak,
+      ratio[kPanes];
   for (int round = 0; round < kRounds; ++round) {
     const Measured piped = bench.Piped();
     piped_cpu.push_back(piped.cost.cpu_ms);
     piped_peak.push_back(static_cast<double>(piped.peak_kib));
-    for (int which = 0; which < 4; ++which) {
-      const int pane = (which + round) % 2;
-      const bool timed_keys = which >= 2;
+    for (int which = 0; which < 2 * kPanes; ++which) {
+      const int pane = (which + round) % kPanes;
+      const bool timed_keys = which >= kPanes;
       const std::optional<PaneRun> run = bench.InPane(panes[pane], timed_keys);
       if (!run) {
         PrintSkipped("terminal viewings in tmux", "the viewing in tmux did not end");
@@ -174,12 +180,12 @@ int main() {
     }
   }
   PrintRoundsHeader();
-  for (int pane = 0; pane < 2; ++pane) {
+  for (int pane = 0; pane < kPanes; ++pane) {
     const std::string name = std::string("tmux ") + panes[pane].what;
     PrintAgainst(name + ": viewing vs piped", SpreadOf(pane_cpu[pane]), SpreadOf(piped_cpu),
                  SpreadOf(ratio[pane]), pane == 0 ? 3.0 : 0);
     PrintAlone(name + ": peak memory", SpreadOf(pane_peak[pane]), pane == 0 ? 3072 : 0, "KiB");
-    PrintAlone(name + ": a page key", SpreadOf(page_key[pane]), pane == 1 ? 2.0 : 0);
+    PrintAlone(name + ": a page key", SpreadOf(page_key[pane]), pane == 2 ? 2.0 : 0);
   }
   PrintAlone("piped viewing: peak memory", SpreadOf(piped_peak), 0, "KiB");
   return 0;

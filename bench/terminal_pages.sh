@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Bytes written per page key and the time from the key to the page's last byte, in the
-# terminals of Debian 12 under a private X server (xterm with sixels at two sizes, kitty on
-# Mesa's software renderer, mlterm and konsole when installed) and in tmux (a mosaic at
-# 80 x 24, half blocks at 220 x 50). The program runs under script(1), which logs every byte
+# terminals of Debian 12 under a private X server (xterm with sixels at two sizes and without
+# them at 80 x 24, in Braille patterns; kitty on Mesa's software renderer, mlterm and konsole
+# when installed) and in tmux (Braille patterns at 80 x 24, half blocks at 220 x 50), and GNU
+# screen inside tmux at 80 x 24. The program runs under script(1), which logs every byte
 # it writes and every key it reads with their times. A measurement, not a test: the figures belong to the machine.
 #   bench/terminal_pages.sh [BUILD_DIR]     (default: build; KEEP_LOGS=1 keeps the logs)
 set -euo pipefail
@@ -89,7 +90,7 @@ x_terminal() {
   shift 2
   local dir
   dir=$(run_dir)
-  local command="script -q -B io.log -T timing.log -c '$(kelto_command)'"
+  local command="script -q -f -B io.log -T timing.log -c '$(kelto_command)'"
   (cd "$dir" && exec env -u WAYLAND_DISPLAY "$@" sh -c "$command" >/dev/null 2>&1) &
   local pid=$!
   local window=
@@ -117,12 +118,20 @@ x_terminal() {
   report "$name" "$dir/timing.log"
 }
 
+# In a tmux pane; with "screen", inside GNU screen in it (script(1) inside screen, so that
+# what the program writes is measured, not what screen passes on).
 tmux_pane() {
-  local name=$1 columns=$2 rows=$3
+  local name=$1 columns=$2 rows=$3 within=${4:-}
   local dir socket=kelto-measure-$$
   dir=$(run_dir)
-  tmux -L "$socket" -f /dev/null new-session -d -x "$columns" -y "$rows" -c "$dir" \
-    "script -q -B io.log -T timing.log -c '$(kelto_command)'"
+  local command="script -q -f -B io.log -T timing.log -c '$(kelto_command)'"
+  if [[ $within == screen ]]; then
+    # Its session ends with the pane, rather than staying detached.
+    mkdir -m 700 "$dir/screens"
+    echo 'autodetach off' >"$dir/screenrc"
+    command="SCREENDIR=$dir/screens screen -c $dir/screenrc -q sh -c \"$command\""
+  fi
+  tmux -L "$socket" -f /dev/null new-session -d -x "$columns" -y "$rows" -c "$dir" "$command"
   for _ in $(seq 600); do grep -q Continue "$dir/io.log" 2>/dev/null && break; sleep 0.1; done
   settle "$dir/io.log" 0.2
   for _ in $(seq $((keys + 1))); do
@@ -149,5 +158,7 @@ if command -v konsole >/dev/null; then
   x_terminal "konsole 100x30" 0.5 konsole --nofork --hide-menubar --hide-tabbar \
     -p TerminalColumns=100 -p TerminalRows=30 -e
 fi
-tmux_pane "tmux 80x24 (mosaic)" 80 24
+x_terminal "xterm 80x24 (Braille)" 0.3 xterm -geometry 80x24+0+0 -e
+tmux_pane "tmux 80x24 (Braille)" 80 24
 tmux_pane "tmux 220x50 (half blocks)" 220 50
+tmux_pane "screen 80x24 (Braille, 256)" 80 24 screen

@@ -206,7 +206,8 @@ expect_refusal() {
     fail "kelto $* was not refused naming $package"
 }
 expect_refusal libsdl2-2.0-0 --display=window
-# The terminal needs chafa for its mosaic, which a terminal of 80 x 24 shows from the start.
+# The terminal needs chafa for its mosaic, which a terminal of 80 x 24 shows from the start in
+# the C locale (no Braille, no half blocks).
 status=0
 script -qec 'stty rows 24 cols 80; exec kelto --display=terminal 2>/tmp/errors' /dev/null \
   </dev/null >/dev/null || status=$?

@@ -1,15 +1,20 @@
-// The program in a real terminal (tmux): the text screen where the PC puts it, a window of its
-// rows on 24 rows, the line editor's keys, mode 9 in exact half blocks or a mosaic, the break
-// keys, and the terminal exactly as it was after every kind of end, with the last screen's
-// text rows left on it.
+// The program in a real terminal (tmux, and GNU screen inside it): the text screen where the PC
+// puts it, a window of its rows on 24 rows, the line editor's keys, mode 9 in exact half blocks,
+// in Braille patterns or a mosaic, the colours a multiplexer shows, the break keys, a dumb
+// terminal passed over, and the terminal exactly as it was after every kind of end, with the last
+// screen's text rows left on it.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -25,6 +30,9 @@ constexpr char kNamePrompt[] = "Enter File Name:";  // the rows are read without
 constexpr char kPagePrompt[] = "Press any key to Continue:";
 constexpr char kExitPrompt[] = "Hit any key to return to system";
 constexpr int kBlue = 0x0000AA;
+// Where the page prompt (pixel row 308) stands in half blocks on 50 rows: 2 + 176 h / 50 is
+// 308 for half 87, the lower half of row 43.
+constexpr int kHalfBlockPromptRow = 43;
 constexpr int kBlack = 0x000000;
 
 class TerminalTest : public ViewingFolderTest {
@@ -106,6 +114,124 @@ bool ShowsAt(const std::vector<std::string>& lines, size_t row, size_t column,
 int PaperAt(const std::vector<std::vector<PaneCell>>& cells, size_t row, size_t column) {
   if (row >= cells.size() || column >= cells[row].size()) return -1;
   return cells[row][column].paper;
+}
+
+// A colour of the pane as 0xRRGGBB: an indexed one as the 256-colour palette has it, the sixteen
+// ANSI colours as the PC colours of their names.
+int ShownRgb(int colour) {
+  if (colour < kIndexedColour) return colour;
+  const int index = colour & 0xFF;
+  if (index < 16) {
+    // ANSI order: black, red, green, yellow (the PC's brown), blue, magenta, cyan, white.
+    constexpr int kAnsi[16] = {0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA,
+                               0x00AAAA, 0xAAAAAA, 0x555555, 0xFF5555, 0x55FF55, 0xFFFF55,
+                               0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
+    return kAnsi[index];
+  }
+  if (index >= 232) {
+    const int level = 8 + 10 * (index - 232);
+    return level * 0x010101;
+  }
+  constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+  const int cube = index - 16;
+  return (kLevels[cube / 36] << 16) | (kLevels[cube / 6 % 6] << 8) | kLevels[cube % 6];
+}
+
+// The nearest of black and blue, the colours of the bits; -1 for the terminal's default.
+int BitColour(int colour) {
+  if (colour < 0) return -1;
+  const int rgb = ShownRgb(colour);
+  const int red = rgb >> 16;
+  const int green = (rgb >> 8) & 0xFF;
+  const int blue = rgb & 0xFF;
+  if (red > 60 || green > 60) return rgb;  // neither
+  return blue > 85 ? kBlue : kBlack;
+}
+
+// The bits of a page in the Braille view, line after line, bit 7 of each byte first: a raised
+// dot in blue is a 0, a lowered one on black a 1. Each of the 88 × 51 bits is dot (k mod 2,
+// m mod 4) of the cell (1 + k / 2, m / 4). Nothing when a cell of the view is no Braille pattern
+// or not in the PC's colours.
+std::optional<std::string> BrailleBits(const std::vector<std::vector<PaneCell>>& cells,
+                                       std::string* wrong = nullptr) {
+  constexpr int kLeft[4] = {0x01, 0x02, 0x04, 0x40};
+  constexpr int kRight[4] = {0x08, 0x10, 0x20, 0x80};
+  std::string bits;
+  for (int line = 0; line < 51; ++line) {
+    for (int column = 0; column < 88; ++column) {
+      const size_t row = static_cast<size_t>(line / 4);
+      const size_t at = static_cast<size_t>(1 + column / 2);
+      const auto fail = [&](const std::string& why) {
+        if (wrong != nullptr) {
+          *wrong = "cell " + std::to_string(at) + ", row " + std::to_string(row) + ": " + why;
+        }
+        return std::nullopt;
+      };
+      if (row >= cells.size() || at >= cells[row].size()) return fail("not there");
+      const PaneCell& cell = cells[row][at];
+      if (BitColour(cell.paper) != kBlack) return fail("paper " + std::to_string(cell.paper));
+      int pattern = 0;
+      if (cell.glyph >= U'\u2800' && cell.glyph <= U'\u28FF') {
+        pattern = static_cast<int>(cell.glyph - U'\u2800');
+      } else if (cell.glyph != U' ') {
+        return fail("glyph " + std::to_string(static_cast<int>(cell.glyph)));
+      }
+      const int dot = column % 2 == 0 ? kLeft[line % 4] : kRight[line % 4];
+      if ((pattern & dot) == 0) {
+        bits += '1';
+      } else if (BitColour(cell.ink) == kBlue) {
+        bits += '0';
+      } else {
+        return fail("ink " + std::to_string(cell.ink));
+      }
+    }
+  }
+  return bits;
+}
+
+// The bits of `length` bytes of a file from `offset` as xxd -b shows them.
+std::string XxdBits(const std::filesystem::path& file, size_t offset, size_t length) {
+  const std::string command = "xxd -b -s " + std::to_string(offset) + " -l " +
+                              std::to_string(length) + " '" + file.string() + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "";
+  std::string text;
+  char buffer[4096];
+  size_t got = 0;
+  while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0) text.append(buffer, got);
+  pclose(pipe);
+  // "00000000: 01001000 01100101 ...  He....": six bytes a line, then their characters.
+  std::string bits;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line) && bits.size() < 8 * length) {
+    std::istringstream words(line.substr(line.find(':') + 1));
+    std::string word;
+    for (int i = 0; i < 6 && bits.size() < 8 * length && words >> word; ++i) bits += word;
+  }
+  return bits;
+}
+
+// The bits a page shows: its block's bytes from the twelfth on (the first line is drawn over).
+std::string PageBits(const std::filesystem::path& file, int page) {
+  return XxdBits(file, static_cast<size_t>(page - 1) * 572 + 11, 561);
+}
+
+// Where two strings of bits first differ, as "line L, bit column K".
+std::string FirstDifference(const std::string& shown, const std::string& expected) {
+  for (size_t i = 0; i < std::min(shown.size(), expected.size()); ++i) {
+    if (shown[i] != expected[i]) {
+      return "line " + std::to_string(i / 88) + ", bit column " + std::to_string(i % 88);
+    }
+  }
+  return shown.size() == expected.size() ? "none" : "the lengths";
+}
+
+std::string RandomBytes(size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
 }
 
 TEST_F(TerminalTest, TheStartScreenIsWhereThePcPutsIt) {
@@ -199,6 +325,9 @@ TEST_F(TerminalTest, ANameTypedWithTheEditingKeys) {
   EXPECT_EQ(names, (std::set<std::string>{"data.bin", "kelto.pid", "standard.nam", "stty.before"}));
 }
 
+// 220 × 50 cells: the half blocks take all 50 rows, nearer the 4:3 of the PC's display than
+// 44 would be (213 columns are the fewest that keep every bit), and every bit still has a half of
+// its own.
 TEST_F(TerminalTest, PageOneInExactHalfBlocks) {
   std::string bytes;
   for (int i = 0; i < 572; ++i) bytes += static_cast<char>((i * 37 + 11) & 0xFF);
@@ -209,26 +338,30 @@ TEST_F(TerminalTest, PageOneInExactHalfBlocks) {
   pane->Keys({"Enter"});
   ASSERT_TRUE(pane->AwaitText(kPagePrompt)) << Shown(pane->Lines());
   const std::vector<std::string> lines = pane->Lines();
-  // Row 23, column 23 of the screen: pixel x 176, y 308, in cell 58 of row 38.
-  EXPECT_TRUE(ShowsAt(lines, 38, 58, kPagePrompt)) << Shown(lines);
+  // Row 23, column 23 of the screen: pixel x 176, y 308, in cell 58 of row 43.
+  EXPECT_TRUE(ShowsAt(lines, kHalfBlockPromptRow, 58, kPagePrompt)) << Shown(lines);
 
-  // Each pixel row of four is a half of a cell row; each bit a cell column.
+  // Half h of 100 stands for pixel row 2 + 176 h / 50; each bit a cell column.
   const std::vector<std::vector<PaneCell>> cells = pane->Cells();
-  ASSERT_GE(cells.size(), 44u);
+  ASSERT_GE(cells.size(), 50u);
   int checked = 0;
-  for (int half = 0; half < 88; ++half) {
+  std::set<int> lines_shown;
+  for (int half = 0; half < 100; ++half) {
+    const int y = 2 + 176 * half / 50;
+    const int line = (y - 1) / 4;
     for (int column = 0; column < 213; ++column) {
       const int row = half / 2;
-      if (row == 38 && column >= 58 && column < 58 + 26) continue;  // the prompt's characters
+      if (row == kHalfBlockPromptRow && column >= 58 && column < 58 + 26) continue;  // the prompt
       // Line m of bytes covers pixel rows 1+4m..4+4m; its bytes are those of line m + 1 of the
       // block, which the renderer draws over line m.
       int expected = kBlack;
       const int byte_column = (column - 4) / 8;
-      if (half <= 50 && column >= 4 && byte_column < 11) {
+      if (line <= 50 && column >= 4 && byte_column < 11) {
         const int byte =
-            static_cast<uint8_t>(bytes[static_cast<size_t>(11 * (half + 1) + byte_column)]);
+            static_cast<uint8_t>(bytes[static_cast<size_t>(11 * (line + 1) + byte_column)]);
         const int bit = (byte >> (7 - (column - 4) % 8)) & 1;
         expected = bit == 0 ? kBlue : kBlack;
+        lines_shown.insert(line);
       }
       ASSERT_LT(static_cast<size_t>(column), cells[static_cast<size_t>(row)].size());
       const PaneCell& cell = cells[static_cast<size_t>(row)][static_cast<size_t>(column)];
@@ -237,7 +370,8 @@ TEST_F(TerminalTest, PageOneInExactHalfBlocks) {
       ++checked;
     }
   }
-  EXPECT_GT(checked, 18'000);
+  EXPECT_EQ(lines_shown.size(), 51u);
+  EXPECT_GT(checked, 20'000);
 }
 
 TEST_F(TerminalTest, CtrlCAtTheNamePromptEndsWithBreak) {
@@ -266,7 +400,8 @@ TEST_F(TerminalTest, CtrlCAtThePagePromptGivesTheNextPage) {
   EXPECT_EQ(UpperColour(pane->Cells()[0][4]), kBlack);
   pane->Keys({"C-c"});
   ASSERT_TRUE(pane->AwaitLines([&](const std::vector<std::string>& lines) {
-    return ShowsAt(lines, 38, 58, kPagePrompt) && UpperColour(pane->Cells()[0][4]) == kBlue;
+    return ShowsAt(lines, kHalfBlockPromptRow, 58, kPagePrompt) &&
+           UpperColour(pane->Cells()[0][4]) == kBlue;
   })) << Shown(pane->Lines());
   pane->Keys({"C-^"});  // Ctrl+Break: acts after the next key
   pane->Keys({"Space"});
@@ -315,7 +450,7 @@ TEST_F(TerminalTest, AWholeViewingLeavesTheTerminalAsItWas) {
   pane->Keys({"Enter"});
   for (int page = 1; page <= 58; ++page) {
     ASSERT_TRUE(pane->AwaitLines([&](const std::vector<std::string>& lines) {
-      if (!ShowsAt(lines, 38, 58, kPagePrompt)) return false;
+      if (!ShowsAt(lines, kHalfBlockPromptRow, 58, kPagePrompt)) return false;
       const std::vector<std::vector<PaneCell>> cells = pane->Cells();
       for (int bit = 0; bit < 8; ++bit) {
         const int expected = ((page >> (7 - bit)) & 1) == 0 ? kBlue : kBlack;
@@ -538,6 +673,104 @@ TEST_F(TerminalTest, TheLocalesCodesetDecidesTheBytesWritten) {
       EXPECT_GT(c1, 0u);  // the mosaic's blocks and the face, in UTF-8
     }
   }
+}
+
+// The default size of most terminals, without pictures: every bit of a page its own Braille dot,
+// read back as xxd -b shows the page's bytes, for the first pages and the last.
+TEST_F(TerminalTest, EveryBitOfAPageInBrailleAtEightyByTwentyFour) {
+  folder_.Write("data.bin", RandomBytes(58 * 572, 27));
+  const std::filesystem::path file = folder_.path() / "data.bin";
+  auto pane = Start(80, 24);
+  ASSERT_TRUE(pane->AwaitText(kNamePrompt)) << Shown(pane->Lines());
+  pane->Type("data.bin");
+  pane->Keys({"Enter"});
+  for (int page = 1; page <= 58; ++page) {
+    const std::string expected = PageBits(file, page);
+    ASSERT_EQ(expected.size(), 88u * 51u);
+    std::string wrong;
+    std::optional<std::string> shown;
+    const bool read = pane->AwaitLines([&](const std::vector<std::string>& lines) {
+      if (!ShowsAt(lines, 22, 22, kPagePrompt)) return false;
+      shown = BrailleBits(pane->Cells(), &wrong);
+      return shown == expected;
+    });
+    if (page == 1 || page == 2 || page == 58) {
+      ASSERT_TRUE(read) << "page " << page << ": "
+                        << (shown ? "first wrong bit at " + FirstDifference(*shown, expected)
+                                  : wrong)
+                        << "\n"
+                        << Shown(pane->Lines());
+    } else {
+      ASSERT_TRUE(read) << "page " << page;
+    }
+    // The screen is black to the terminal's edge.
+    const std::vector<std::vector<PaneCell>> cells = pane->Cells();
+    EXPECT_EQ(PaperAt(cells, 20, 79), kBlack);
+    EXPECT_EQ(PaperAt(cells, 0, 0), kBlack);
+    pane->Keys({"Space"});
+  }
+  ASSERT_TRUE(pane->AwaitText("EXIT=0")) << Shown(pane->Lines());
+  EXPECT_EQ(pane->Lines()[0], "End of File!!");
+  for (const std::vector<PaneCell>& row : pane->Cells()) {
+    for (const PaneCell& cell : row) ASSERT_EQ(cell.paper, -1);  // the edge set back
+  }
+  ExpectTerminalAsBefore(*pane);
+}
+
+// GNU screen drops 24-bit colours: the program finds it by its answer, not by STY, and sends it
+// colours of the 256 that it passes on, so that the start screen is light grey on black and the
+// bits are blue for 0 and black for 1.
+TEST_F(TerminalTest, InGnuScreenThePcsColours) {
+  folder_.Write("data.bin", RandomBytes(572, 28));
+  std::filesystem::create_directory(folder_.path() / "screens");
+  std::filesystem::permissions(folder_.path() / "screens", std::filesystem::perms::owner_all);
+  // Its session ends with the pane, rather than staying detached.
+  folder_.Write("screenrc", "autodetach off\n");
+  const std::string script =
+      "export SCREENDIR=\"$PWD/screens\" LC_ALL=C.UTF-8\n"
+      "screen -c screenrc -q sh -c 'env -u DISPLAY -u STY \"$0\" data.bin; echo EXIT=$?; sleep "
+      "3600' '" +
+      ProgramPath().string() + "'\n";
+  TmuxPane pane(folder_.path(), script, 80, 24);
+  ASSERT_TRUE(pane.AwaitText(kPagePrompt)) << Shown(pane.Lines());
+  std::string wrong;
+  std::optional<std::string> shown;
+  const std::string expected = PageBits(folder_.path() / "data.bin", 1);
+  EXPECT_TRUE(pane.AwaitLines([&](const std::vector<std::string>&) {
+    shown = BrailleBits(pane.Cells(), &wrong);
+    return shown == expected;
+  })) << (shown ? "first wrong bit at " + FirstDifference(*shown, expected) : wrong)
+      << "\n"
+      << Shown(pane.Lines());
+  const std::vector<std::vector<PaneCell>> cells = pane.Cells();
+  ASSERT_TRUE(ShowsAt(pane.Lines(), 22, 22, kPagePrompt)) << Shown(pane.Lines());
+  EXPECT_EQ(ShownRgb(cells[22][22].ink), 0xFFFFFF);
+  EXPECT_EQ(BitColour(cells[22][22].paper), kBlack);
+  pane.Keys({"C-^", "Space"});
+  ASSERT_TRUE(ReturnToSystem(pane)) << Shown(pane.Lines());
+  EXPECT_TRUE(pane.AwaitText("EXIT=0")) << Shown(pane.Lines());
+}
+
+// TERM=dumb, as an editor's shell sets it: no screen is drawn there. Asked for, the terminal
+// display is refused; not asked for, it is passed over with the same line.
+TEST_F(TerminalTest, ADumbTerminalIsNoScreen) {
+  const std::string line =
+      "kelto: the terminal display is not used: TERM=dumb (a terminal of text alone)";
+  auto pane = Start(100, 30, "--display=terminal 2> refused.txt", "TERM=dumb");
+  ASSERT_TRUE(pane->AwaitText("EXIT=2")) << Shown(pane->Lines());
+  EXPECT_EQ(folder_.Read("refused.txt"), line + "\n");
+  ExpectTerminalAsBefore(*pane);
+  std::filesystem::remove(folder_.path() / "stty.after");
+  // The next display of the choice: none, which writes nothing to the terminal.
+  pane = Start(100, 30, "2> passed.txt", "TERM=dumb");
+  ASSERT_TRUE(AwaitFile(folder_.path() / "passed.txt"));
+  EXPECT_TRUE(pane->AwaitLines([&](const std::vector<std::string>&) {
+    return folder_.Read("passed.txt") == line + "\n";
+  })) << folder_.Read("passed.txt");
+  EXPECT_EQ(pane->Format("#{alternate_on}"), "0");
+  ASSERT_EQ(kill(ProgramPid(), SIGTERM), 0);
+  ASSERT_TRUE(pane->AwaitText("EXIT=143")) << Shown(pane->Lines());
+  EXPECT_EQ(pane->Lines()[0], "EXIT=143");
 }
 
 }  // namespace

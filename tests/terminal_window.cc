@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <stdexcept>
 
@@ -51,25 +52,22 @@ TerminalWindow::TerminalWindow(const XServer& server, const std::filesystem::pat
   if (options.kind == Kind::kXterm) {
     // Sixel graphics as a VT340 has them, with room for more colours than sixteen; F12 writes
     // the screen's text into a file.
-    arguments = {"xterm",
-                 "-ti",
-                 "vt340",
-                 "-xrm",
-                 "XTerm*decTerminalID: vt340",
-                 "-xrm",
-                 "XTerm*numColorRegisters: 256",
-                 "-geometry",
-                 std::to_string(options.columns) + "x" + std::to_string(options.rows) + "+0+0",
-                 "-bg",
-                 background,
-                 "-fg",
-                 "white",
-                 "-xrm",
-                 "XTerm*printFileImmediate: " + (own_.path() / "screen").string(),
-                 "-xrm",
-                 "XTerm*printOptsImmediate: 1",
-                 "-xrm",
-                 "XTerm*VT100.translations: #override <Key>F12: print-immediate()"};
+    arguments = {"xterm"};
+    if (options.sixel) {
+      for (const char* word : {"-ti", "vt340", "-xrm", "XTerm*decTerminalID: vt340", "-xrm",
+                               "XTerm*numColorRegisters: 256"}) {
+        arguments.push_back(word);
+      }
+    }
+    for (const std::string& word : std::initializer_list<std::string>{
+             "-geometry",
+             std::to_string(options.columns) + "x" + std::to_string(options.rows) + "+0+0", "-bg",
+             background, "-fg", "white", "-xrm",
+             "XTerm*printFileImmediate: " + (own_.path() / "screen").string(), "-xrm",
+             "XTerm*printOptsImmediate: 1", "-xrm",
+             "XTerm*VT100.translations: #override <Key>F12: print-immediate()"}) {
+      arguments.push_back(word);
+    }
     if (!options.font.empty()) {
       arguments.push_back("-fn");
       arguments.push_back(options.font);

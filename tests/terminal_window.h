@@ -25,7 +25,8 @@ class TerminalWindow {
     Kind kind = Kind::kXterm;
     int columns = 100;
     int rows = 30;
-    std::string font;  // an X font for xterm, the default when empty
+    std::string font;   // an X font for xterm, the default when empty
+    bool sixel = true;  // xterm as a VT340, with sixel graphics; else as it comes, with none
   };
 
   // Whether the terminal's program is on the PATH.

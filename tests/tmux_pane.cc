@@ -85,8 +85,12 @@ void ApplyColours(const std::string& parameters, int& ink, int& paper) {
       (n == 38 ? ink : paper) = colour;
       i += 4;
     } else if ((n == 38 || n == 48) && i + 2 < numbers.size() && numbers[i + 1] == 5) {
-      (n == 38 ? ink : paper) = 0x1000000 | numbers[i + 2];  // an indexed colour: not expected
+      (n == 38 ? ink : paper) = kIndexedColour | numbers[i + 2];
       i += 2;
+    } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) {
+      ink = kIndexedColour | (n >= 90 ? n - 90 + 8 : n - 30);
+    } else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) {
+      paper = kIndexedColour | (n >= 100 ? n - 100 + 8 : n - 40);
     }
   }
 }

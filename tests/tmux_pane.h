@@ -11,8 +11,11 @@
 
 namespace kelto::testing {
 
-// A cell of the pane as capture-pane shows it: its character and colours as 0xRRGGBB, or -1 for
-// the terminal's default.
+// A colour of the 256-colour palette (the sixteen ANSI colours first), as kIndexedColour | N.
+inline constexpr int kIndexedColour = 0x1000000;
+
+// A cell of the pane as capture-pane shows it: its character and colours as 0xRRGGBB or an
+// indexed colour, or -1 for the terminal's default.
 struct PaneCell {
   char32_t glyph = U' ';
   int ink = -1;

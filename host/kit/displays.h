@@ -12,7 +12,9 @@ namespace kelto {
 // What the surroundings must show for a display to be tried when none was asked for.
 enum class DisplayNeed {
   kGraphicalDisplay,     // DISPLAY or WAYLAND_DISPLAY is set
-  kControllingTerminal,  // /dev/tty can be opened
+  kControllingTerminal,  // /dev/tty can be opened, and TERM does not say it shows text alone
+                         // ("dumb"); a dumb one passes the display over with a line saying
+                         // so, and refuses it when asked for
   kNothing,              // always there, even for a script
 };
 

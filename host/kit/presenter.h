@@ -45,22 +45,19 @@ struct DeviceScreen {
 };
 
 // A device that cannot be had; the program does not start. The message is the whole line for
-// standard error.
+// standard error. `passed_over`: what the display needs is not there (a terminal that answers
+// nothing), so the default choice passes over it with that line, even where a failure to open
+// refuses the start.
 class PresenterError : public std::runtime_error {
  public:
-  PresenterError(const std::string& message, int exit_code)
-      : std::runtime_error(message), exit_code_(exit_code) {}
+  PresenterError(const std::string& message, int exit_code, bool passed_over = false)
+      : std::runtime_error(message), exit_code_(exit_code), passed_over_(passed_over) {}
   int exit_code() const { return exit_code_; }
+  bool passed_over() const { return passed_over_; }
 
  private:
   int exit_code_;
-};
-
-// A device that is there but lacks a library it needs: its message names the package that brings
-// the library. Where the user has not asked for that device, it is passed over.
-class ModuleLibraryMissing : public PresenterError {
- public:
-  using PresenterError::PresenterError;
+  bool passed_over_;
 };
 
 class Presenter : public ScreenBell {
@@ -74,19 +71,14 @@ class Presenter : public ScreenBell {
   virtual void Open() = 0;
   // Open as the program calls it: nothing thrown in the module crosses into the program, whose
   // C++ run time is a copy of its own. Defined here, so that each module holds its own copy.
-  // `library_missing` tells a ModuleLibraryMissing apart.
-  virtual bool TryOpen(std::string* message, int* exit_code, bool* library_missing) noexcept {
-    *library_missing = false;
+  virtual bool TryOpen(std::string* message, int* exit_code, bool* passed_over) noexcept {
     try {
       Open();
       return true;
-    } catch (const ModuleLibraryMissing& error) {
-      *message = error.what();
-      *exit_code = error.exit_code();
-      *library_missing = true;
     } catch (const PresenterError& error) {
       *message = error.what();
       *exit_code = error.exit_code();
+      *passed_over = error.passed_over();
     } catch (const std::exception& error) {
       *message = std::string("kelto: the display cannot be opened: ") + error.what();
       *exit_code = 1;

@@ -8,6 +8,13 @@
 
 namespace kelto {
 
+// A presenter module that is there but lacks a library it needs: its message names the package
+// that brings the library.
+class ModuleLibraryMissing : public PresenterError {
+ public:
+  using PresenterError::PresenterError;
+};
+
 class PresenterModule {
  public:
   // The module of presenter `name` ("window", "terminal") in the module folder beside the

@@ -13,19 +13,6 @@ void AppendNumber(int number, std::string& out) {
   out += std::to_string(number);
 }
 
-void AppendColour(bool ink, uint32_t colour, std::string& out) {
-  if (colour == kDefaultColour) {
-    out += ink ? "39" : "49";
-    return;
-  }
-  out += ink ? "38;2;" : "48;2;";
-  AppendNumber(static_cast<int>((colour >> 16) & 0xFF), out);
-  out += ';';
-  AppendNumber(static_cast<int>((colour >> 8) & 0xFF), out);
-  out += ';';
-  AppendNumber(static_cast<int>(colour & 0xFF), out);
-}
-
 }  // namespace
 
 void FrameWriter::Cleared(int columns, int rows) {
@@ -78,9 +65,9 @@ void FrameWriter::SetColours(uint32_t ink, uint32_t paper, std::string& out) {
   const bool paper_changes = paper != paper_;
   if (!ink_changes && !paper_changes) return;
   out += "\x1B[";
-  if (ink_changes) AppendColour(true, ink, out);
+  if (ink_changes) AppendSgrColour(depth_, true, ink, out);
   if (ink_changes && paper_changes) out += ';';
-  if (paper_changes) AppendColour(false, paper, out);
+  if (paper_changes) AppendSgrColour(depth_, false, paper, out);
   out += 'm';
   ink_ = ink;
   paper_ = paper;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/terminal/colour_depth.h"
 #include "host/text/terminal_codeset.h"
 
 namespace kelto {
@@ -65,6 +66,8 @@ class FrameWriter {
  public:
   // The terminal's codeset, for the glyphs; UTF-8 until told. It must outlive the writer.
   void SetCodeset(const TerminalCodeset* codeset) { codeset_ = codeset; }
+  // The colours as the terminal takes them; 24-bit until told.
+  void SetColourDepth(ColourDepth depth) { depth_ = depth; }
   // The terminal was cleared (ESC [ 0 m ESC [ H ESC [ 2 J) to this size: blank cells in the
   // default colours, the cursor at the top left.
   void Cleared(int columns, int rows);
@@ -84,6 +87,7 @@ class FrameWriter {
   void Put(const Cell& wanted, std::string& out);
 
   const TerminalCodeset* codeset_ = nullptr;
+  ColourDepth depth_ = ColourDepth::kDirect;
   CellFrame shown_;
   int cursor_column_ = 0;
   int cursor_row_ = 0;

@@ -65,5 +65,26 @@ TEST(FrameWriter, OverdrawnCellsAreDrawnAgain) {
   EXPECT_EQ(out, "\x1B[H  ");
 }
 
+TEST(FrameWriter, ColoursInTheFormTheTerminalTakes) {
+  const struct {
+    ColourDepth depth;
+    const char* bytes;
+  } cases[] = {
+      {ColourDepth::kDirect, "\x1B[38;2;0;0;170;48;2;0;0;0m\xE2\xA3\xBF"},
+      {ColourDepth::kCube256, "\x1B[38;5;19;48;5;16m\xE2\xA3\xBF"},
+      {ColourDepth::kAnsi16, "\x1B[34;40m\xE2\xA3\xBF"},
+  };
+  for (const auto& c : cases) {
+    FrameWriter writer;
+    writer.SetColourDepth(c.depth);
+    writer.Cleared(1, 1);
+    CellFrame wanted(1, 1);
+    wanted.At(0, 0) = Cell::Text(U'\u28FF', kBlue, kBlack);
+    std::string out;
+    writer.Write(wanted, out);
+    EXPECT_EQ(out, c.bytes);
+  }
+}
+
 }  // namespace
 }  // namespace kelto

@@ -17,7 +17,7 @@ class KittyProtocol final : public PictureProtocol {
   // The image that shows mode 9.
   static constexpr uint32_t kImageId = 0x4B454C;
 
-  std::string Query(bool inside_multiplexer) const override {
+  std::string Query(const TerminalAnswers& /*answers*/, bool inside_multiplexer) const override {
     return inside_multiplexer ? "" : kKittyGraphicsQuery;
   }
   bool ShownBy(const TerminalAnswers& answers) const override { return answers.kitty_graphics; }

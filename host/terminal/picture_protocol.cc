@@ -13,15 +13,11 @@ std::vector<std::unique_ptr<PictureProtocol>> PictureProtocols() {
   return all;
 }
 
-std::string PictureQueries(bool inside_multiplexer) {
+std::string PictureQueries(const TerminalAnswers& answers, bool inside_multiplexer) {
   std::string queries;
-  for (const auto& protocol : PictureProtocols()) queries += protocol->Query(inside_multiplexer);
-  return queries;
-}
-
-std::string FurtherPictureQueries(const TerminalAnswers& answers) {
-  std::string queries;
-  for (const auto& protocol : PictureProtocols()) queries += protocol->FurtherQuery(answers);
+  for (const auto& protocol : PictureProtocols()) {
+    queries += protocol->Query(answers, inside_multiplexer);
+  }
   return queries;
 }
 

@@ -17,11 +17,12 @@ class PictureProtocol {
  public:
   virtual ~PictureProtocol() = default;
 
-  // Asked at start, before one is chosen. What goes with the terminal's first queries, before
-  // device attributes (whose answer ends the wait); "" for nothing.
-  virtual std::string Query(bool /*inside_multiplexer*/) const { return ""; }
-  // What is asked in a second round, once the first answers are in; "" for nothing.
-  virtual std::string FurtherQuery(const TerminalAnswers& /*answers*/) const { return ""; }
+  // Asked at start, before one is chosen, in a round of its own once the terminal has answered
+  // the first questions (who it is, what it has), and whether it is a multiplexer is known;
+  // "" for nothing.
+  virtual std::string Query(const TerminalAnswers& /*answers*/, bool /*inside_multiplexer*/) const {
+    return "";
+  }
   // Whether the terminal shows these pictures, by its answers.
   virtual bool ShownBy(const TerminalAnswers& answers) const = 0;
 
@@ -42,9 +43,8 @@ class PictureProtocol {
 // Every protocol, most wanted first: the one place where a protocol is added.
 std::vector<std::unique_ptr<PictureProtocol>> PictureProtocols();
 
-// What all of them ask at start, each round in the order of the list.
-std::string PictureQueries(bool inside_multiplexer);
-std::string FurtherPictureQueries(const TerminalAnswers& answers);
+// What all of them ask at start, in the order of the list.
+std::string PictureQueries(const TerminalAnswers& answers, bool inside_multiplexer);
 
 // The most wanted protocol that the terminal shows; null when none.
 std::unique_ptr<PictureProtocol> ChoosePictureProtocol(const TerminalAnswers& answers);

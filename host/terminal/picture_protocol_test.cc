@@ -40,11 +40,14 @@ TEST(PictureProtocolTest, KittyIsChosenOverSixelAndNoneWithout) {
   }
 }
 
-TEST(PictureProtocolTest, QueriesByRound) {
-  EXPECT_EQ(PictureQueries(false), "\x1B_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1B\\");
-  EXPECT_EQ(PictureQueries(true), "");
-  EXPECT_EQ(FurtherPictureQueries(Answers(false, true)), "");
-  EXPECT_EQ(FurtherPictureQueries(Answers(true, false)), "\x1B[?2;4;0S");
+// Once the terminal has said who it is: no kitty query for a multiplexer, the sixel limit only
+// of a terminal that has sixels.
+TEST(PictureProtocolTest, QueriesByTheFirstAnswers) {
+  constexpr char kKittyQuery[] = "\x1B_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1B\\";
+  EXPECT_EQ(PictureQueries(Answers(false, false), false), kKittyQuery);
+  EXPECT_EQ(PictureQueries(Answers(false, false), true), "");
+  EXPECT_EQ(PictureQueries(Answers(true, false), false), std::string(kKittyQuery) + "\x1B[?2;4;0S");
+  EXPECT_EQ(PictureQueries(Answers(true, false), true), "\x1B[?2;4;0S");
 }
 
 TEST(PictureProtocolTest, RoomKeepsSixelsLastRowAndLimits) {

@@ -111,7 +111,16 @@ void TextScreenCells(const DisplayState& screen, int first_row, CellFrame& frame
   }
 }
 
-void HalfBlockCells(const DisplayState& screen, CellFrame& frame) {
+int HalfBlockRows(int terminal_rows, int cell_width, int cell_height) {
+  const int64_t width = int64_t{kHalfBlockColumns} * std::max(cell_width, 1);
+  const int64_t height = std::max(cell_height, 1);
+  const int64_t four_thirds = (3 * width + 2 * height) / (4 * height);
+  return static_cast<int>(
+      std::clamp<int64_t>(four_thirds, kHalfBlockRows, std::max(terminal_rows, kHalfBlockRows)));
+}
+
+void HalfBlockCells(const DisplayState& screen, CellFrame& frame, int rows) {
+  rows = std::max(rows, kHalfBlockRows);
   const std::array<uint32_t, 16> colours = PaletteColours(screen);
   const uint32_t paper = colours[kBackgroundColour];
   // The middle pixel column of each three, the second pixel row of each four: a bit cell of a
@@ -121,16 +130,19 @@ void HalfBlockCells(const DisplayState& screen, CellFrame& frame) {
     if (UnderText(screen, x, y)) return paper;
     return colours[screen.canvas.Get(x, y) & 0x0F];
   };
-  for (int row = 0; row < kHalfBlockRows; ++row) {
+  // 176 = 4 × kHalfBlockRows: the pixel rows of 44 half rows of four.
+  const auto half_row = [rows](int half) { return 2 + 176 * half / rows; };
+  for (int row = 0; row < rows && row < frame.rows(); ++row) {
     for (int column = 0; column < kHalfBlockColumns; ++column) {
       const int x = 2 + 3 * column;
-      frame.At(column, row) = Cell::Blocks(sample(x, 2 + 8 * row), sample(x, 6 + 8 * row));
+      frame.At(column, row) =
+          Cell::Blocks(sample(x, half_row(2 * row)), sample(x, half_row(2 * row + 1)));
     }
   }
   OverlayTexts(
       screen, frame,
-      [](int x, int y) {
-        return std::pair<int, int>{std::max(0, x - 1) / 3, std::max(0, y - 1) / 8};
+      [rows](int x, int y) {
+        return std::pair<int, int>{std::max(0, x - 1) / 3, std::max(0, y - 1) * rows / 176 / 2};
       },
       colours[kTextColour], paper);
 }
@@ -173,8 +185,9 @@ void MosaicCells::Load() {
     const std::string detail = error.what();
     switch (error.reason()) {
       case ModuleLoadError::Reason::kLibraryMissing:
-        throw ModuleLibraryMissing("kelto: the terminal display is not available: " + detail,
-                                   kModuleFailedExitCode);
+        // Passed over as a module that lacks a library, unless it was asked for.
+        throw PresenterError("kelto: the terminal display is not available: " + detail,
+                             kModuleFailedExitCode, /*passed_over=*/true);
       case ModuleLoadError::Reason::kNotInstalled:
         throw PresenterError("kelto: the terminal display is not installed whole (" + detail +
                                  " is missing beside the program)",

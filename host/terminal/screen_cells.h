@@ -39,9 +39,17 @@ void TextScreenCells(const DisplayState& screen, int first_row, CellFrame& frame
 void PictureTextCells(const DisplayState& screen, int picture_width, int picture_height,
                       int cell_width, int cell_height, CellFrame& frame);
 
-// Mode 9 in half blocks: cell (c, r) is pixels x 1+3c..3+3c; its upper half y 1+8r..4+8r, its
-// lower half y 5+8r..8+8r. The frame has at least kHalfBlockColumns × kHalfBlockRows cells.
-void HalfBlockCells(const DisplayState& screen, CellFrame& frame);
+// Mode 9 in half blocks on `rows` cell rows (kHalfBlockRows or more): cell (c, r) is pixels
+// x 1+3c..3+3c; half j (the upper half of row j / 2 or its lower half) takes the pixel row
+// 2 + 176 j / rows, so that on 44 rows the upper half is y 1+8r..4+8r and the lower y 5+8r..8+8r,
+// and on more rows each bit line of four pixel rows still has a half of its own. The frame has
+// at least kHalfBlockColumns × `rows` cells.
+void HalfBlockCells(const DisplayState& screen, CellFrame& frame, int rows = kHalfBlockRows);
+
+// The rows of half blocks nearest to the 4:3 of the PC's display in a terminal of
+// `terminal_rows` (at least kHalfBlockRows) whose cells are cell_width × cell_height pixels:
+// the page cannot be narrower than its 213 columns, so it is made taller.
+int HalfBlockRows(int terminal_rows, int cell_width, int cell_height);
 
 // Mode 9 scaled into the frame as a mosaic of block symbols, drawn by chafa in a module of its
 // own (mosaic_drawer.h), loaded at the first need: the largest 4:3 picture of cells of 1 × 2
@@ -57,8 +65,8 @@ class MosaicCells {
   // The symbols are those of the terminal's codeset: in one without block elements, the
   // mosaic is of blanks in colour.
   void SetCodeset(const TerminalCodeset& codeset);
-  // Loads the module that draws the mosaic, unless it is loaded. Throws ModuleLibraryMissing
-  // when a library it needs is not installed, else PresenterError.
+  // Loads the module that draws the mosaic, unless it is loaded. Throws PresenterError, passed
+  // over when a library it needs is not installed.
   void Load();
   // Where the module cannot be loaded, the mosaic is the canvas sampled at two points a cell,
   // in half blocks where the codeset has them.

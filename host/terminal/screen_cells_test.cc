@@ -100,6 +100,40 @@ TEST(HalfBlockCells, EachHalfTakesOnePixelOfItsBitCell) {
   }
 }
 
+// Taller than 44 rows, nearer the 4:3 of the PC's display: every bit line of four pixel rows
+// still has a half of its own, and the texts land in the rows of their pixels.
+TEST(HalfBlockCells, TallerKeepsEveryBitLine) {
+  EXPECT_EQ(HalfBlockRows(50, 10, 20), 50);  // 4:3 would take 80
+  EXPECT_EQ(HalfBlockRows(90, 10, 20), 80);
+  EXPECT_EQ(HalfBlockRows(90, 8, 17), 75);
+  EXPECT_EQ(HalfBlockRows(44, 10, 20), 44);
+  EXPECT_EQ(HalfBlockRows(60, 10, 100), 44);  // never fewer than every bit needs
+  auto screen = std::make_unique<DisplayState>();
+  screen->mode = kGraphicsMode;
+  constexpr uint32_t kBlue = 0x0000AA;
+  for (const int rows : {44, 50, 80}) {
+    SCOPED_TRACE(rows);
+    CellFrame frame(kHalfBlockColumns, rows);
+    for (int line = 0; line < 51; ++line) {
+      screen->canvas.Fill(0);
+      screen->canvas.FillRows(1 + 4 * line, 4 + 4 * line, 1);
+      HalfBlockCells(*screen, frame, rows);
+      int halves = 0;
+      for (int row = 0; row < rows; ++row) {
+        const Cell& cell = frame.At(100, row);
+        halves += (cell.ink == kBlue ? 1 : 0) + (cell.paper == kBlue ? 1 : 0);
+      }
+      EXPECT_GE(halves, 1) << "line " << line;
+      EXPECT_LE(halves, 2) << "line " << line;
+    }
+  }
+  screen->canvas.Fill(1);
+  Put(*screen, 23, 23, "Press");  // pixel row 308
+  CellFrame frame(kHalfBlockColumns, 50);
+  HalfBlockCells(*screen, frame, 50);
+  EXPECT_EQ(RowText(frame, 43, 58, 5), U"Press");
+}
+
 TEST(HalfBlockCells, ATextIsLaidOverTheBlocksAsCharacters) {
   auto screen = std::make_unique<DisplayState>();
   screen->mode = kGraphicsMode;

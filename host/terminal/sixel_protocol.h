@@ -16,7 +16,7 @@ inline constexpr char kSixelLimitQuery[] = "\x1B[?2;4;0S";
 
 class SixelProtocol final : public PictureProtocol {
  public:
-  std::string FurtherQuery(const TerminalAnswers& answers) const override {
+  std::string Query(const TerminalAnswers& answers, bool /*inside_multiplexer*/) const override {
     return answers.sixel ? kSixelLimitQuery : "";
   }
   bool ShownBy(const TerminalAnswers& answers) const override { return answers.sixel; }

@@ -40,6 +40,16 @@ size_t TakeOne(std::string_view text, TerminalAnswers& answers) {
     if (length > 0 && body.starts_with("1$r") && body.ends_with(" q")) {
       const std::vector<int> numbers = Numbers(body.substr(3, body.size() - 5));
       if (numbers.size() == 1 && numbers[0] <= 6) answers.cursor_style = numbers[0];
+    } else if (length > 0 && body.starts_with("1$r") && body.ends_with("m")) {
+      // The SGR in force, its colour with colons or semicolons, with or without the colour
+      // space's empty field: 48:2::1:2:3, 48;2;1;2;3.
+      const std::string_view sgr = body.substr(3);
+      answers.keeps_direct_colour = sgr.find("48:2::1:2:3") != std::string_view::npos ||
+                                    sgr.find("48:2:1:2:3") != std::string_view::npos ||
+                                    sgr.find("48;2;1;2;3") != std::string_view::npos;
+    } else if (length > 0 && body.starts_with(">|")) {
+      // XTVERSION: DCS > | name ST.
+      answers.version = std::string(body.substr(2, 64));
     }
     return length;
   }
@@ -49,6 +59,10 @@ size_t TakeOne(std::string_view text, TerminalAnswers& answers) {
   if (at == text.size()) return 0;
   const std::string_view parameters = text.substr(2, at - 2);
   const char final = text[at];
+  if (final == 'c' && parameters.starts_with(">")) {
+    answers.kind = Numbers(parameters.substr(1))[0];
+    return at + 1;
+  }
   if (final == 'c' && parameters.starts_with("?")) {
     for (const int number : Numbers(parameters.substr(1))) {
       if (number == 4) answers.sixel = true;
@@ -93,6 +107,7 @@ void TakeAnswers(std::string& bytes, TerminalAnswers& answers) {
     const size_t taken =
         bytes[at] == '\x1B' ? TakeOne(std::string_view(bytes).substr(at), answers) : 0;
     if (taken > 0) {
+      answers.answered = true;
       at += taken;
     } else {
       left += bytes[at++];

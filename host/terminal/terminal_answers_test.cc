@@ -48,6 +48,37 @@ TEST(TakeAnswers, WhatTheCommonTerminalsAnswer) {
   }
 }
 
+TEST(TakeAnswers, WhoTheTerminalIsAndItsColours) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string version;
+    int kind;
+    std::optional<bool> keeps_direct_colour;
+  };
+  const Case cases[] = {
+      {"xterm 379",
+       "\x1BP>|XTerm(379)\x1B\\\x1B[>41;379;0c\x1BP1$r0;48:2::1:2:3m\x1B\\\x1B[?64;1;2c",
+       "XTerm(379)", 41, true},
+      {"tmux 3.3a", "\x1BP>|tmux 3.3a\x1B\\\x1B[>84;0;0c\x1B[?1;2c", "tmux 3.3a", 84, std::nullopt},
+      {"GNU screen 4.09", "\x1B[>83;40900;0c\x1B[?1;2c", "", 83, std::nullopt},
+      {"a terminal that maps the colour", "\x1BP1$r0;48;5;16m\x1B\\\x1B[?62c", "", -1, false},
+      {"with semicolons", "\x1BP1$r48;2;1;2;3m\x1B\\\x1B[?62c", "", -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = c.bytes;
+    TerminalAnswers answers;
+    TakeAnswers(bytes, answers);
+    EXPECT_EQ(bytes, "");
+    EXPECT_TRUE(answers.answered);
+    EXPECT_EQ(answers.device_attributes, 1);
+    EXPECT_EQ(answers.version, c.version);
+    EXPECT_EQ(answers.kind, c.kind);
+    EXPECT_EQ(answers.keeps_direct_colour, c.keeps_direct_colour);
+  }
+}
+
 TEST(TakeAnswers, KeysTypedMeanwhileStayAndAHalfAnswerWaits) {
   std::string bytes = "ab\x1B[6;20;10tc\x1BP1$r";
   TerminalAnswers answers;
@@ -59,6 +90,10 @@ TEST(TakeAnswers, KeysTypedMeanwhileStayAndAHalfAnswerWaits) {
   EXPECT_EQ(bytes, "abcd\x1B[?6");
   EXPECT_EQ(answers.cursor_style, 4);
   EXPECT_EQ(answers.device_attributes, 0);
+  std::string keys = "abc";
+  TerminalAnswers none;
+  TakeAnswers(keys, none);
+  EXPECT_FALSE(none.answered);
 }
 
 }  // namespace

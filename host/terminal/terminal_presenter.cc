@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "host/terminal/braille_cells.h"
+#include "host/terminal/multiplexer.h"
 #include "host/text/text_left_on_screen.h"
 
 namespace kelto {
@@ -33,11 +35,15 @@ constexpr char kShowCursor[] = "\x1B[?25h";
 constexpr char kBracketedPaste[] = "\x1B[?2004h";
 constexpr char kNoBracketedPaste[] = "\x1B[?2004l";
 
-// Inside tmux or GNU screen: they take an APC string for their window's title.
-bool InsideMultiplexer() {
-  const char* tmux = std::getenv("TMUX");
-  const char* screen = std::getenv("STY");
-  return (tmux != nullptr && *tmux != '\0') || (screen != nullptr && *screen != '\0');
+std::string_view Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// The screen's edge in mode 9: black to the terminal's edge, around a picture too.
+Cell EdgeCell() {
+  const uint32_t black = Packed(RgbOfColourValue(kDefaultPalette[kBackgroundColour]));
+  return Cell::Text(U' ', black, black);
 }
 
 // The cursor shape of the text screen as DECSCUSR: a blinking underline for the cursor of a
@@ -86,10 +92,24 @@ void TerminalPresenter::Open() {
   keys_ = TerminalKeyDecoder(codeset_.input());
 
   AskTerminal();
+  if (!answers_.answered) {
+    terminal_.Close();
+    throw PresenterError(
+        "kelto: the terminal display is not used: the terminal answered none of its questions "
+        "within " +
+            std::to_string(kAnswerWait.count()) + " ms",
+        2, /*passed_over=*/true);
+  }
+  const Multiplexer multiplexer = FindMultiplexer(answers_, Variable("TMUX"), Variable("STY"));
+  writer_.SetColourDepth(ChooseColourDepth({.term = Variable("TERM"),
+                                            .colorterm = Variable("COLORTERM"),
+                                            .keeps_direct = answers_.keeps_direct_colour,
+                                            .tmux = multiplexer == Multiplexer::kTmux,
+                                            .gnu_screen = multiplexer == Multiplexer::kGnuScreen}));
   picture_protocol_ = ChoosePictureProtocol(answers_);
   // A terminal that shows a mosaic from the start has its module loaded now, so that a missing
   // library refuses the display as it is chosen; any other only at the first mosaic it needs.
-  if (!picture_protocol_ && !ShowsHalfBlocks(size)) {
+  if (!picture_protocol_ && !ShowsHalfBlocks(size) && !ShowsBraille(size)) {
     try {
       mosaic_.Load();
     } catch (const PresenterError&) {
@@ -115,12 +135,14 @@ void TerminalPresenter::Open() {
 }
 
 void TerminalPresenter::AskTerminal() {
-  AskRound(PictureQueries(InsideMultiplexer()) + kTerminalQueries, 1);
-  // Only where the first round was answered whole.
-  const std::string further = FurtherPictureQueries(answers_);
-  if (!further.empty() && answers_.device_attributes == 1) {
-    AskRound(further + kDeviceAttributesQuery, 2);
-  }
+  AskRound(kTerminalQueries, 1);
+  // Only where the first round was answered whole. Once the terminal has said who it is: a
+  // multiplexer takes the kitty query for its window's title.
+  if (answers_.device_attributes != 1) return;
+  const bool inside_multiplexer =
+      FindMultiplexer(answers_, Variable("TMUX"), Variable("STY")) != Multiplexer::kNone;
+  const std::string further = PictureQueries(answers_, inside_multiplexer);
+  if (!further.empty()) AskRound(further + kDeviceAttributesQuery, 2);
 }
 
 void TerminalPresenter::AskRound(const std::string& queries, int answers_wanted) {
@@ -258,7 +280,8 @@ bool TerminalPresenter::Present(Clock::time_point, bool) {
   }
   shown_size_ = size;
 
-  CellFrame wanted(size.columns, size.rows);
+  // In mode 9 the PC's screen is black to its edge.
+  CellFrame wanted(size.columns, size.rows, screen_.mode == kTextMode ? Cell{} : EdgeCell());
   int first_row = 1;
   bool picture = false;
   if (screen_.mode == kTextMode) {
@@ -268,7 +291,12 @@ bool TerminalPresenter::Present(Clock::time_point, bool) {
     picture = true;
     PresentPicture(size, wanted, body);
   } else if (ShowsHalfBlocks(size)) {
-    HalfBlockCells(screen_, wanted);
+    // As near the 4:3 of the PC's display as the terminal's rows allow.
+    const PixelSize cell = CellPixels(size);
+    HalfBlockCells(screen_, wanted, HalfBlockRows(size.rows, cell.width, cell.height));
+  } else if (ShowsBraille(size)) {
+    // Every bit a dot of its own, where half blocks would lose some.
+    BrailleCells(screen_, FirstShownRow(screen_, size.rows), wanted);
   } else {
     mosaic_.Draw(screen_, wanted);
   }
@@ -293,6 +321,10 @@ bool TerminalPresenter::Present(Clock::time_point, bool) {
 bool TerminalPresenter::ShowsHalfBlocks(const TerminalSize& size) const {
   return size.columns >= kHalfBlockColumns && size.rows >= kHalfBlockRows &&
          codeset_.Has(U'\u2580') && codeset_.Has(U'\u2584') && codeset_.Has(U'\u2588');
+}
+
+bool TerminalPresenter::ShowsBraille(const TerminalSize& size) const {
+  return codeset_.utf8() && size.columns >= kBrailleLeastColumns && size.rows >= kBrailleLeastRows;
 }
 
 PixelSize TerminalPresenter::CellPixels(const TerminalSize& size) const {
@@ -336,7 +368,9 @@ void TerminalPresenter::PresentPicture(const TerminalSize& size, CellFrame& want
     for (int row = 0; row < std::min(rows, size.rows); ++row) {
       for (int column = 0; column < std::min(columns, size.columns); ++column) {
         const Cell& shown = writer_.shown().At(column, row);
-        if (shown.kind != Cell::Kind::kUnknown && shown != Cell{}) under.At(column, row) = Cell{};
+        if (shown.kind != Cell::Kind::kUnknown && shown != EdgeCell()) {
+          under.At(column, row) = EdgeCell();
+        }
       }
     }
     writer_.Write(under, out);
