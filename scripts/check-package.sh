@@ -26,7 +26,8 @@ fi
 expected=$(printf '%s\n' ./usr/bin/kelto ./usr/share/doc/kelto/README.md \
   ./usr/share/doc/kelto/changelog.gz ./usr/share/doc/kelto/copyright \
   ./usr/share/doc/kelto/doc/terminal-braille-page-1.png \
-  ./usr/share/doc/kelto/doc/terminal-page-1.png ./usr/share/doc/kelto/doc/window-page-1.png \
+  ./usr/share/doc/kelto/doc/terminal-page-1.png ./usr/share/doc/kelto/doc/web-page-1.png \
+  ./usr/share/doc/kelto/doc/window-page-1.png \
   ./usr/share/lintian/overrides/kelto ./usr/share/man/man1/kelto.1.gz \
   "${desktop[@]}" $modules $programs $(sed 's/\.so$/.packages/' <<<"$modules") | sort)
 [[ $files == "$expected" ]] || fail "holds other files: $files"

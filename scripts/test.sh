@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds kelto and runs every test: the normal build, then the address and undefined-behaviour
-# sanitizer build, the thread sanitizer build, a Clang build and the Debian package, a short
-# run of each fuzz target, then the source format check.
+# sanitizer build, the thread sanitizer build, the web page, a Clang build and the Debian
+# package, a short run of each fuzz target, then the source format check.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -20,6 +20,10 @@ scripts/build.sh build-asan "${checked[@]}" -DKELTO_SANITIZE=address,undefined -
 # whole program end to end, under ThreadSanitizer too.
 scripts/build.sh build-tsan "${checked[@]}" -DKELTO_SANITIZE=thread -DKELTO_BENCHMARKS=OFF
 (cd build-tsan && ctest --output-on-failure -j "$jobs")
+
+# The web page: the models' tests built with emscripten and run by node, and the page in
+# headless Chromium.
+scripts/test-web.sh
 
 # Builds as users and packagers make them, without the tests: the program with Clang, and the
 # Debian package from a Release build with the distribution's flags.

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cmath>
 
+#include "services/bit_cast.h"
+
 namespace kelto {
 namespace {
 
@@ -74,10 +76,10 @@ uint32_t Pack(bool negative, int exponent, uint64_t significand) {
 }
 
 float FromBits(uint32_t bits) {
-  return std::bit_cast<float>(bits);
+  return BitCast<float>(bits);
 }
 uint32_t ToBits(float value) {
-  return std::bit_cast<uint32_t>(value);
+  return BitCast<uint32_t>(value);
 }
 
 uint32_t SoftAdd(uint32_t a, uint32_t b) {

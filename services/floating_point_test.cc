@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <optional>
 #include <random>
 
+#include "services/bit_cast.h"
 #include "services/values.h"
 
 namespace kelto {
@@ -20,7 +20,7 @@ std::variant<uint32_t, int32_t, uint16_t> Outcome(Operation operation) {
   try {
     const auto result = operation();
     if constexpr (std::is_same_v<decltype(result), const float>) {
-      return std::bit_cast<uint32_t>(result);
+      return BitCast<uint32_t>(result);
     } else {
       return result;
     }
@@ -39,7 +39,7 @@ std::vector<uint32_t> BitsOfByte(const FloatingPoint& arithmetic, int byte) {
     value = arithmetic.Divide(
         arithmetic.Subtract(value, arithmetic.FromInteger(Int16(static_cast<int16_t>(bit)))), 2.0f);
     trace.push_back(static_cast<uint32_t>(bit));
-    trace.push_back(std::bit_cast<uint32_t>(value));
+    trace.push_back(BitCast<uint32_t>(value));
   }
   return trace;
 }
@@ -59,8 +59,8 @@ TEST(FloatingPoint, SoftwareDrawsEveryByteAsTheProcessorDoes) {
 TEST(FloatingPoint, SoftwareConvertsEveryIntegerExactly) {
   for (int value = -32768; value <= 32767; ++value) {
     const Int16 integer(static_cast<int16_t>(value));
-    ASSERT_EQ(std::bit_cast<uint32_t>(kSoftware->FromInteger(integer)),
-              std::bit_cast<uint32_t>(kHardware->FromInteger(integer)))
+    ASSERT_EQ(BitCast<uint32_t>(kSoftware->FromInteger(integer)),
+              BitCast<uint32_t>(kHardware->FromInteger(integer)))
         << value;
   }
 }
@@ -79,11 +79,11 @@ uint32_t RandomOperand(std::mt19937& random) {
 TEST(FloatingPoint, SoftwareSubtractsDividesAndRoundsAsTheProcessorDoes) {
   std::mt19937 random(572);
   for (int i = 0; i < 200000; ++i) {
-    const float a = std::bit_cast<float>(RandomOperand(random));
-    float b = std::bit_cast<float>(RandomOperand(random));
+    const float a = BitCast<float>(RandomOperand(random));
+    float b = BitCast<float>(RandomOperand(random));
     if (i % 4 == 0) b = std::nextafter(a, 0.0f);  // cancellation
     SCOPED_TRACE(testing::Message()
-                 << std::hex << std::bit_cast<uint32_t>(a) << " " << std::bit_cast<uint32_t>(b));
+                 << std::hex << BitCast<uint32_t>(a) << " " << BitCast<uint32_t>(b));
     ASSERT_EQ(Outcome([&] { return kHardware->Subtract(a, b); }),
               Outcome([&] { return kSoftware->Subtract(a, b); }));
     ASSERT_EQ(Outcome([&] { return kHardware->Divide(a, b); }),

@@ -25,6 +25,7 @@ expected=(
   usr/share/doc/kelto/copyright
   usr/share/doc/kelto/doc/terminal-braille-page-1.png
   usr/share/doc/kelto/doc/terminal-page-1.png
+  usr/share/doc/kelto/doc/web-page-1.png
   usr/share/doc/kelto/doc/window-page-1.png
   usr/share/man/man1/kelto.1.gz
 )

@@ -110,7 +110,9 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const std::stri
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (options.input_from_pipe) {
-    if (pipe(input_pipe) != 0) throw std::runtime_error("pipe failed");
+    // Close-on-exec, as every pipe of a test: a child started meanwhile by another thread
+    // would hold the input open, and the program would never see its end.
+    if (pipe2(input_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_adddup2(&actions, input_pipe[0], 0);
     posix_spawn_file_actions_addclose(&actions, input_pipe[1]);
   } else if (options.input_closed) {
@@ -120,7 +122,7 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const std::stri
   }
   int output_pipe[2] = {-1, -1};
   if (options.output_to_closed_pipe) {
-    if (pipe(output_pipe) != 0) throw std::runtime_error("pipe failed");
+    if (pipe2(output_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     close(output_pipe[0]);  // nobody will ever read it
     posix_spawn_file_actions_adddup2(&actions, output_pipe[1], 1);
     posix_spawn_file_actions_addclose(&actions, output_pipe[1]);

@@ -98,7 +98,9 @@ void XServer::Kill() {
 
 std::string XServer::Tool(const std::vector<std::string>& arguments, int* status) const {
   int output[2];
-  if (pipe(output) != 0) throw std::runtime_error("pipe failed");
+  // Close-on-exec: tools run from two threads at once (a watcher while keys are typed), and a
+  // tool that inherited another's pipe would hold that one's output open until it ended.
+  if (pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

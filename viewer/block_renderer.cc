@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 
+#include "services/bit_cast.h"
 #include "viewer/code_locations.h"
 
 namespace kelto {
@@ -85,7 +85,7 @@ void DrawByte(Services& services, ViewerState& state) {
 // bit as integer arithmetic does. Read from the bits, so that a byte's first step does not wait
 // on two conversions, and inline, so that the answer does not go through memory.
 [[gnu::always_inline]] inline std::optional<int32_t> SmallWholeNumber(float value) {
-  const uint32_t bits = std::bit_cast<uint32_t>(value);
+  const uint32_t bits = BitCast<uint32_t>(value);
   if (bits == 0) return 0;
   const uint32_t exponent = bits >> 23;  // with the sign bit: a negative number is refused
   constexpr uint32_t kOne = 127;         // the exponent of 1.0

@@ -44,7 +44,7 @@ void Canvas::FillRows(int first_y, int last_y, uint8_t colour) {
       drawn = {};
 #pragma GCC unroll 8
       for (int i = first; i <= last; ++i) {
-        std::atomic_ref<uint64_t>(row[i]).store(0, std::memory_order_relaxed);
+        AtomicRef<uint64_t>(row[i]).store(0, std::memory_order_relaxed);
       }
       continue;
     }
@@ -52,7 +52,7 @@ void Canvas::FillRows(int first_y, int last_y, uint8_t colour) {
     // and the loop's own steps would otherwise outnumber them.
 #pragma GCC unroll 16
     for (int i = 0; i < kWordsPerRow; ++i) {
-      std::atomic_ref<uint64_t>(row[i]).store(word, std::memory_order_relaxed);
+      AtomicRef<uint64_t>(row[i]).store(word, std::memory_order_relaxed);
     }
     drawn = {0, kWordsPerRow - 1};
   }

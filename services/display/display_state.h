@@ -83,7 +83,7 @@ class Canvas {
   // store its word.
   void Set(int x, int y, uint8_t colour) {
     if (colour != 0) NoteDrawn(y, y, x, x);
-    const std::atomic_ref<uint64_t> word(pixels_[WordIndex(x, y)]);
+    const AtomicRef<uint64_t> word(pixels_[WordIndex(x, y)]);
     const int shift = Shift(x);
     const uint64_t kept = word.load(std::memory_order_relaxed) & ~(kPixelMask << shift);
     word.store(kept | ((colour & kPixelMask) << shift), std::memory_order_relaxed);
@@ -92,7 +92,7 @@ class Canvas {
   // four bits i of `pixels`, counted from the low end.
   void SetEight(int x, int y, uint32_t pixels) {
     if (pixels != 0) NoteDrawn(y, y, x, x + 7);
-    const std::atomic_ref<uint64_t> word(pixels_[WordIndex(x, y)]);
+    const AtomicRef<uint64_t> word(pixels_[WordIndex(x, y)]);
     const int shift = Shift(x);
     const uint64_t kept = word.load(std::memory_order_relaxed) & ~(uint64_t{0xFFFFFFFF} << shift);
     word.store(kept | (uint64_t{pixels} << shift), std::memory_order_relaxed);
@@ -120,19 +120,19 @@ class Canvas {
   // slot's pixel set, stored and returned for the next pixel of the same word, so that a run of
   // pixels in one word does not wait for each store to come back.
   static uint64_t Load(Slot slot) {
-    return std::atomic_ref<uint64_t>(*slot.word).load(std::memory_order_relaxed);
+    return AtomicRef<uint64_t>(*slot.word).load(std::memory_order_relaxed);
   }
   static uint64_t Set(Slot slot, uint64_t word, uint8_t colour) {
     const uint64_t value =
         (word & ~(kPixelMask << slot.shift)) | ((colour & kPixelMask) << slot.shift);
-    std::atomic_ref<uint64_t>(*slot.word).store(value, std::memory_order_relaxed);
+    AtomicRef<uint64_t>(*slot.word).store(value, std::memory_order_relaxed);
     return value;
   }
   // For the one writer: the pixels that `mask` selects (whole pixels) set to those of `pixels`,
   // with a single store, and no load where the mask takes the whole word.
   static void Merge(Slot slot, uint64_t mask, uint64_t pixels) {
     const uint64_t kept = mask == ~uint64_t{0} ? 0 : Load(slot) & ~mask;
-    std::atomic_ref<uint64_t>(*slot.word).store(kept | pixels, std::memory_order_relaxed);
+    AtomicRef<uint64_t>(*slot.word).store(kept | pixels, std::memory_order_relaxed);
   }
   uint8_t Get(int x, int y) const {
     return static_cast<uint8_t>((WordAt(WordIndex(x, y)) >> Shift(x)) & kPixelMask);
@@ -150,15 +150,15 @@ class Canvas {
   static_assert(kSlotsPerRow == kWordsPerRow);
   static_assert(kCanvasWidth % kPixelsPerWord == 0, "rows are whole words");
   static_assert(kPixelsPerWord * kBitsPerPixel == 64);
-  static_assert(std::atomic_ref<uint64_t>::is_always_lock_free);
+  static_assert(AtomicRef<uint64_t>::is_always_lock_free);
   // Pixel x of a word is its four bits x % 16, counted from the low end.
   static int WordIndex(int x, int y) { return y * kWordsPerRow + x / kPixelsPerWord; }
   static int Shift(int x) { return (x % kPixelsPerWord) * kBitsPerPixel; }
   uint64_t WordAt(int index) const {
-    return std::atomic_ref<uint64_t>(pixels_[index]).load(std::memory_order_relaxed);
+    return AtomicRef<uint64_t>(pixels_[index]).load(std::memory_order_relaxed);
   }
   void StoreWord(int index, uint64_t word) {
-    std::atomic_ref<uint64_t>(pixels_[index]).store(word, std::memory_order_relaxed);
+    AtomicRef<uint64_t>(pixels_[index]).store(word, std::memory_order_relaxed);
   }
   uint64_t* pixels_;  // kWords of them
   // The words of a row that may hold colour; every other word holds colour 0 alone. None when

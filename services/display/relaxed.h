@@ -7,6 +7,28 @@
 
 namespace kelto {
 
+// Atomic access to a value that lives in plain memory (the canvas's pages, which the system
+// gives zeroed): std::atomic_ref, or the compiler's own atomics where the C++ library lacks it
+// (the WebAssembly tool chain's), for the relaxed order that the screen needs.
+#if defined(__cpp_lib_atomic_ref)
+template <typename T>
+using AtomicRef = std::atomic_ref<T>;
+#else
+template <typename T>
+class AtomicRef {
+ public:
+  static constexpr bool is_always_lock_free = __atomic_always_lock_free(sizeof(T), 0);
+  explicit AtomicRef(T& value) : value_(&value) {}
+  T load(std::memory_order) const { return __atomic_load_n(value_, __ATOMIC_RELAXED); }
+  void store(T value, std::memory_order) const {
+    __atomic_store_n(value_, value, __ATOMIC_RELAXED);
+  }
+
+ private:
+  T* value_;
+};
+#endif
+
 template <typename T>
 class Relaxed {
  public:

@@ -82,7 +82,11 @@ std::string AliasCharacters(std::string_view part) {
 struct AliasParts {
   std::string base;       // at most kAliasBaseLength characters, never empty
   std::string extension;  // at most kExtensionLength characters
-  auto operator<=>(const AliasParts&) const = default;
+  // Spelled out: the C++ library of the WebAssembly tool chain compares no strings with <=>.
+  bool operator==(const AliasParts&) const = default;
+  bool operator<(const AliasParts& other) const {
+    return base < other.base || (base == other.base && extension < other.extension);
+  }
 };
 
 // Leading dots go; the extension follows the last dot that remains.

@@ -183,7 +183,7 @@ DosResult<size_t> MemoryDosDrive::Read(int handle, std::span<char> bytes) {
     return {count};
   }
   if (file.position >= node->contents.size()) return {0};
-  const size_t count = std::min(bytes.size(), node->contents.size() - file.position);
+  const size_t count = std::min<size_t>(bytes.size(), node->contents.size() - file.position);
   std::copy_n(node->contents.begin() + file.position, count, bytes.begin());
   file.position += count;
   return {count};

@@ -1,8 +1,8 @@
-// A DOS drive over a tree of folders and files held in memory, for tests: the same walk of a DOS
-// path as on the host (dos_walk.h), the same refusals where the host would refuse (a directory,
-// a device opened for writing, a file without the permission asked), and files of each kind the
-// drive tells apart: regular files read at an offset, devices and FIFOs read as their bytes come,
-// terminals that are the console and have a raw mode.
+// A DOS drive over a tree of folders and files held in memory, for tests and the web page: the
+// same walk of a DOS path as on the host (dos_walk.h), the same refusals where the host would
+// refuse (a directory, a device opened for writing, a file without the permission asked), and
+// files of each kind the drive tells apart: regular files read at an offset, devices and FIFOs
+// read as their bytes come, terminals that are the console and have a raw mode.
 #pragma once
 
 #include <cstdint>

@@ -15,7 +15,8 @@ constexpr DosStatus kBadHandle{DosErrorCode::kInvalidHandle};
 }  // namespace
 
 bool RoutedDosDrive::Routed(const std::string& path) const {
-  return std::ranges::equal(path, path_, [](char a, char b) { return Folded(a) == Folded(b); });
+  return std::equal(path.begin(), path.end(), path_.begin(), path_.end(),
+                    [](char a, char b) { return Folded(a) == Folded(b); });
 }
 
 const RoutedDosDrive::Route* RoutedDosDrive::Find(int handle) const {
