@@ -13,8 +13,12 @@ bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
+// Built by appending: GCC 12 at -O3 sees an overlap in the sum of a literal and a string.
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  std::string quoted(1, '\'');
+  quoted += text;
+  quoted += '\'';
+  return quoted;
 }
 
 std::string CharacterAt(char c, size_t place) {

@@ -160,8 +160,8 @@ std::vector<std::string> TypedFolderNames(std::string_view typed,
                                           const std::string& working_directory) {
   std::string_view folder = FolderPart(typed);
   if (folder.size() >= 2 && folder[1] == ':') folder.remove_prefix(2);
-  std::string path = working_directory;
-  if (!folder.empty() && (folder.front() == '\\' || folder.front() == '/')) path = "/";
+  const bool from_root = !folder.empty() && (folder.front() == '\\' || folder.front() == '/');
+  std::string path = from_root ? std::string(1, '/') : working_directory;
   if (path.empty() || path.back() != '/') path += '/';
   for (const char c : folder) path += c == '\\' ? '/' : c;
   return PosixDirectories().List(path).value_or(std::vector<std::string>{});
