@@ -2,7 +2,7 @@
 // in the same loop: a viewing of 33,176 bytes (58 pages) with standard input and output
 // redirected and --display=none beside `xxd -b` of the same file; a viewing whose name is empty
 // (the start, the prompt, "End of File!!" and the end, no page) beside the same `xxd -b`;
-// `kelto --version` beside /bin/true; the same viewing with --screenshots beside the viewing.
+// `kelto --version` beside /bin/true.
 // Each pair runs the two in turn (A B, B A, ...), each with its own output file, so that a
 // slower spell of the machine falls on both; each figure is the median of the pairs, in
 // processor time (user and system time of the whole process, all its threads, from wait4) with
@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "bench/figures.h"
+#include "bench/runs.h"
 
 extern char** environ;
 
@@ -55,58 +56,20 @@ constexpr auto kIdleWait = std::chrono::seconds(10);
 class Folder {
  public:
   Folder() {
-    std::string pattern = (fs::temp_directory_path() / "kelto-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    std::ofstream(path_ / "standard.nam");
-    std::mt19937 random(572);
-    std::string bytes(kFileSize, '\0');
-    for (char& byte : bytes) byte = static_cast<char>(random());
-    std::ofstream(path_ / "data.bin", std::ios::binary) << bytes;
-    std::ofstream(path_ / "keys", std::ios::binary) << "data.bin\r" << std::string(kPages, 'k');
-    std::ofstream(path_ / "empty-name", std::ios::binary) << "\r";
-    fs::create_directory(path_ / "shots");
+    std::ofstream(path() / "standard.nam");
+    std::ofstream(path() / "data.bin", std::ios::binary) << ViewedBytes(kFileSize);
+    std::ofstream(path() / "keys", std::ios::binary) << "data.bin\r" << std::string(kPages, 'k');
+    std::ofstream(path() / "empty-name", std::ios::binary) << "\r";
   }
-  ~Folder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
+  const fs::path& path() const { return made_.path(); }
 
  private:
-  fs::path path_;
+  TemporaryFolder made_{"kelto-bench-"};
 };
 
 Folder& TheFolder() {
   static Folder folder;
   return folder;
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-// The processor time of a running process so far, all its threads, from /proc.
-double CpuMilliseconds(pid_t pid) {
-  double nanoseconds = 0;
-  std::error_code error;
-  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-    std::ifstream schedstat(task.path() / "schedstat");
-    double on_cpu = 0;  // the first field: nanoseconds spent running
-    if (schedstat >> on_cpu) nanoseconds += on_cpu;
-  }
-  return nanoseconds / 1e6;
-}
-
-// What one whole run cost: its processor time (user and system, all threads) and its wall time
-// from the spawn to the reaping.
-struct Cost {
-  double cpu_ms = 0;
-  double wall_ms = 0;
-};
-
-double Milliseconds(const timeval& time) {
-  return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
 }
 
 // The argv form of `strings`, which must outlive it.
@@ -143,15 +106,6 @@ pid_t Spawn(const std::vector<std::string>& arguments, int input_fd, const std::
   return pid;
 }
 
-Cost WaitFor(pid_t pid, std::chrono::steady_clock::time_point started) {
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  const auto ended = std::chrono::steady_clock::now();
-  return {Milliseconds(usage.ru_utime) + Milliseconds(usage.ru_stime),
-          std::chrono::duration<double, std::milli>(ended - started).count()};
-}
-
 // In a forked child: standard input from the folder's file `input`, standard output into its
 // file "output", and the folder as the working directory.
 void EnterTheFolder(const fs::path& folder, const std::string& input) {
@@ -167,37 +121,6 @@ void EnterTheFolder(const fs::path& folder, const std::string& input) {
   std::vector<std::string> copies = arguments;
   execvp(copies[0].c_str(), Argv(copies).data());
   _exit(127);
-}
-
-// The peak resident memory of a run of `arguments`, read from the program's own memory at its
-// exit. (The usage that wait4 reports would include the memory of this process, which the
-// child shares until its exec.)
-long PeakMemoryKib(const std::vector<std::string>& arguments, const std::string& input) {
-  const fs::path folder = TheFolder().path();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    EnterTheFolder(folder, input);
-    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-    Become(arguments);
-  }
-  long peak = 0;
-  int status = 0;
-  waitpid(pid, &status, 0);  // stopped at its exec
-  ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT));
-  ptrace(PTRACE_CONT, pid, nullptr, nullptr);
-  while (waitpid(pid, &status, 0) == pid && WIFSTOPPED(status)) {
-    int pass_on = 0;
-    if ((status >> 8) == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
-      std::ifstream memory("/proc/" + std::to_string(pid) + "/status");
-      for (std::string line; std::getline(memory, line);) {
-        if (line.starts_with("VmHWM:")) peak = std::stol(line.substr(6));
-      }
-    } else {
-      pass_on = WSTOPSIG(status);
-    }
-    ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(pass_on)));
-  }
-  return peak;
 }
 
 // From the end of the program's exec (its first instruction, or its loader's) until it blocks
@@ -286,8 +209,6 @@ const WholeRun kEmptyNameViewing{
     {KELTO_PROGRAM_PATH, "--display=none"}, "empty-name", "empty-name-output"};
 const WholeRun kVersion{{KELTO_PROGRAM_PATH, "--version"}, "keys", "version-output"};
 const WholeRun kTrue{{"/bin/true"}, "keys", "true-output"};
-const WholeRun kViewingWithScreenshots{
-    {KELTO_PROGRAM_PATH, "--display=none", "--screenshots=shots"}, "keys", "screenshots-output"};
 
 Cost RunWhole(const WholeRun& run) {
   const auto started = std::chrono::steady_clock::now();
@@ -296,7 +217,7 @@ Cost RunWhole(const WholeRun& run) {
 
 // The pairs of runs, each first in turn; the medians of each's costs and of the ratios of the
 // pairs, as counters. The iteration's time is the second's wall time.
-void RunInTurn(benchmark::State& state, const WholeRun& first, const WholeRun& second) {
+void RunPairs(benchmark::State& state, const WholeRun& first, const WholeRun& second) {
   const WholeRun* runs[] = {&first, &second};
   std::vector<double> cpu[2], wall[2], cpu_ratios, wall_ratios;
   int iteration = 0;
@@ -325,23 +246,20 @@ void RunInTurn(benchmark::State& state, const WholeRun& first, const WholeRun& s
 
 // `xxd -b` and the viewing, and the peak memory of each.
 void BM_ViewingBesideXxd(benchmark::State& state) {
-  RunInTurn(state, kXxd, kViewing);
-  state.counters["xxd_peak_kib"] = static_cast<double>(PeakMemoryKib(kXxd.arguments, kXxd.input));
+  RunPairs(state, kXxd, kViewing);
+  const fs::path& folder = TheFolder().path();
+  state.counters["xxd_peak_kib"] =
+      static_cast<double>(PeakMemoryKib({kXxd.arguments, folder, kXxd.input, "output"}));
   state.counters["viewing_peak_kib"] =
-      static_cast<double>(PeakMemoryKib(kViewing.arguments, kViewing.input));
+      static_cast<double>(PeakMemoryKib({kViewing.arguments, folder, kViewing.input, "output"}));
 }
 
 void BM_EmptyNameBesideXxd(benchmark::State& state) {
-  RunInTurn(state, kXxd, kEmptyNameViewing);
+  RunPairs(state, kXxd, kEmptyNameViewing);
 }
 
 void BM_VersionBesideTrue(benchmark::State& state) {
-  RunInTurn(state, kTrue, kVersion);
-}
-
-// The viewing, and the viewing with screenshots.
-void BM_ScreenshotsBesideViewing(benchmark::State& state) {
-  RunInTurn(state, kViewing, kViewingWithScreenshots);
+  RunPairs(state, kTrue, kVersion);
 }
 
 void BM_TimeUntilSignalsBlocked(benchmark::State& state) {
@@ -403,7 +321,6 @@ void Register() {
        {benchmark::RegisterBenchmark("BM_ViewingBesideXxd", BM_ViewingBesideXxd),
         benchmark::RegisterBenchmark("BM_EmptyNameBesideXxd", BM_EmptyNameBesideXxd),
         benchmark::RegisterBenchmark("BM_VersionBesideTrue", BM_VersionBesideTrue),
-        benchmark::RegisterBenchmark("BM_ScreenshotsBesideViewing", BM_ScreenshotsBesideViewing),
         benchmark::RegisterBenchmark("BM_TimeUntilSignalsBlocked", BM_TimeUntilSignalsBlocked)}) {
     benchmark->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kPairs);
   }
@@ -454,15 +371,6 @@ int main(int argc, char** argv) {
     PrintFigure("  the same from the execve call (ms)", counters.at("from_execve_cpu_ms"), 0, "ms",
                 false, 0, 0);
     PrintFigure("  the same in wall time (ms)", counters.at("wall_ms"), 0, "ms", false, 0, 0);
-  }
-  if (const auto* shots = reporter.Find("BM_ScreenshotsBesideViewing")) {
-    const auto& counters = shots->counters;
-    PrintFigure("screenshots, extra a page, processor (ms)",
-                (counters.at("second_cpu_ms") - counters.at("first_cpu_ms")) / kPages, 0, "ms",
-                false, 2.0, 1.0);
-    PrintFigure("screenshots, extra a page, wall (ms)",
-                (counters.at("second_wall_ms") - counters.at("first_wall_ms")) / kPages, 0, "ms",
-                false, 2.0, 1.0);
   }
   if (const auto* name_idle = reporter.Find("BM_IdleAtNamePrompt")) {
     PrintFigure("CPU in 10 s at the name prompt (ms)", name_idle->counters.at("cpu_ms"), 0, "ms",

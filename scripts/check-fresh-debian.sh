@@ -206,7 +206,14 @@ expect_refusal() {
     fail "kelto $* was not refused naming $package"
 }
 expect_refusal libsdl2-2.0-0 --display=window
-expect_refusal libchafa0 --display=terminal
+# The terminal needs chafa for its mosaic, which a terminal of 80 x 24 shows from the start in
+# the C locale (no Braille, no half blocks).
+status=0
+script -qec 'stty rows 24 cols 80; exec kelto --display=terminal 2>/tmp/errors' /dev/null \
+  </dev/null >/dev/null || status=$?
+echo "kelto --display=terminal in 80 x 24: exit code $status: $(cat /tmp/errors)"
+[[ $status -eq 1 && $(wc -l </tmp/errors) -eq 1 ]] && grep -q "the package libchafa0 " /tmp/errors ||
+  fail "kelto --display=terminal was not refused naming libchafa0"
 # The PNG writer needs zlib alone, which every system has: its pictures are written.
 printf 'data.bin\r%58s' '' | kelto --display=none --screenshots=shots >/dev/null 2>/tmp/errors ||
   fail "--screenshots failed: $(cat /tmp/errors)"
@@ -218,7 +225,8 @@ printf 'data.bin\r%58s' '' | DISPLAY=:0 kelto >/dev/null 2>/tmp/errors || status
 echo "with DISPLAY set and the console on standard output: exit code $status: $(cat /tmp/errors)"
 [[ $status -eq 0 && $(wc -l </tmp/errors) -eq 1 ]] && grep -q 'the package libsdl2-2.0-0 ' /tmp/errors ||
   fail "the window was not passed over with one line"
-script -qec 'kelto data.bin; echo "exit code $?"' /dev/null </dev/null | tr -d '\r' >/tmp/output
+script -qec 'stty rows 24 cols 80; kelto data.bin; echo "exit code $?"' /dev/null </dev/null |
+  tr -d '\r' >/tmp/output
 echo "in a terminal: $(tr '\n' ' ' </tmp/output)"
 grep -q 'the package libchafa0 ' /tmp/output && grep -q '^exit code 0$' /tmp/output ||
   fail "the terminal was not passed over with one line"

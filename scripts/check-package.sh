@@ -40,7 +40,7 @@ grep -qxF libc6 <<<"$depends" || fail "Depends lacks libc6: $depends"
 # What the modules need and the program does not.
 module_only=(zlib1g)
 grep -q kelto-window.so <<<"$modules" && module_only+=(libsdl2-2.0-0 libx11-6)
-grep -q kelto-terminal.so <<<"$modules" && module_only+=(libchafa0)
+grep -q kelto-mosaic.so <<<"$modules" && module_only+=(libchafa0)
 for package in "${module_only[@]}"; do
   grep -qxF "$package" <<<"$depends" && fail "Depends holds $package, which only a module needs"
   grep -qxF "$package" <<<"$recommends" || fail "Recommends lacks $package: $recommends"

@@ -21,16 +21,16 @@ web=(emscripten)
 # clang-format; groff for the manual page's check; real terminals and an X server with a font and
 # key events, and screenshots of them; GNU screen, the other multiplexer; the locales' sources,
 # from which a test makes an 8-bit locale; lintian, Debian's judge of the package; xxd, against
-# which the benchmark measures and by which the terminal tests read a page's bits. libpng reads
-# the pictures back, a reader apart from the program's own writer. setxkbmap and the layouts it
-# sets, for the window's keys under German and French layouts; desktop-file-validate and
-# appstreamcli, the desktop's judges of the entry and the metainfo. For the web page:
-# GoogleTest's sources (built with emscripten), Chromium and python3-websockets to drive it
-# through the DevTools protocol.
+# which the benchmark measures and by which the terminal tests read a page's bits, and netpbm's
+# PNG writer, against which the benchmarks measure the pictures' sizes. libpng reads the pictures
+# back, a reader apart from the program's own writer. setxkbmap and the layouts it sets, for the
+# window's keys under German and French layouts; desktop-file-validate and appstreamcli, the
+# desktop's judges of the entry and the metainfo. For the web page: GoogleTest's sources (built
+# with emscripten), Chromium and python3-websockets to drive it through the DevTools protocol.
 test=(libgtest-dev libgmock-dev libbenchmark-dev libpng-dev clang libclang-rt-14-dev clang-format
   groff-base tmux screen xvfb xauth xdotool x11-utils imagemagick xterm kitty xfonts-base locales
-  lintian xxd x11-xkb-utils xkb-data desktop-file-utils appstream "${web[@]}" googletest chromium
-  python3-websockets)
+  lintian xxd x11-xkb-utils xkb-data desktop-file-utils appstream netpbm "${web[@]}" googletest
+  chromium python3-websockets)
 
 case $set_name in
   run) packages=("${run[@]}") purpose="building and running kelto" ;;

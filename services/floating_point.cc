@@ -228,9 +228,11 @@ bool HardwareFloatingPointPassesTest() {
   // volatile keeps the compiler from folding the operations away.
   volatile float three = 3.0f;
   volatile float seven = 7.0f;
+  volatile float two_and_a_half = 2.5f;
   const float quotient = seven / three;
   const float difference = seven - three;
-  return ToBits(quotient) == 0x40155555u && difference == 4.0f && std::nearbyint(2.5f) == 2.0f;
+  return ToBits(quotient) == 0x40155555u && difference == 4.0f &&
+         RoundToNearestEven(two_and_a_half) == 2.0f;
 }
 
 }  // namespace kelto

@@ -83,6 +83,7 @@ for module in "${modules[@]}"; do
   [[ $module == *.so ]] || continue # the program that loads them
   name=${module#kelto-}
   name=${name%.so}
+  [[ $name == mosaic ]] && continue # the terminal display's, loaded where a mosaic is shown
   display=$name
   [[ $name == png ]] && display=none
   status=0

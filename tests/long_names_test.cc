@@ -3,9 +3,14 @@
 // viewing shows is read back from the screenshot of its first page.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/png/png_reader.h"
@@ -257,6 +262,84 @@ TEST_F(LongNamesTest, FileArgumentThatCannotBeTypedIsRefused) {
   EXPECT_NE(too_long.errors.find("longer than the 129 characters DOS allows"), std::string::npos)
       << too_long.errors;
   EXPECT_EQ(Listing(), before);
+}
+
+// Bytes 12 and on of block `block` of a file with `content`, as its page shows them.
+std::vector<int> BlockShown(const std::string& content, int block) {
+  std::vector<int> bytes;
+  for (size_t i = 12; i <= kPageSize; ++i) {
+    const size_t at = static_cast<size_t>(block - 1) * kPageSize + i - 1;
+    bytes.push_back(at < content.size() ? static_cast<uint8_t>(content[at]) : 0);
+  }
+  return bytes;
+}
+
+// Twelve blocks that no other number's blocks equal.
+std::string Blocks(int number) {
+  std::string bytes(12 * kPageSize, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<char>((i + 1) * static_cast<size_t>(2 * number + 1) + i / kPageSize);
+  }
+  return bytes;
+}
+
+// In a folder of many names the drive keeps what it learnt; every change between two pages is
+// seen at the second: the file replaced, renamed away, another created before it and deleted
+// again, its bytes written anew, and a file renamed back once the folder has been still a while.
+TEST_F(LongNamesTest, ChangesBetweenPagesInALargeFolderAreSeen) {
+  const fs::path big = folder_.path() / "big";
+  fs::create_directory(big);
+  for (int i = 1; i < 20'000; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, i % 2 == 0 ? "holiday trip %05d.jpg" : "n%05d.dat", i);
+    std::ofstream(big / name);
+  }
+  Write("big/standard.nam", "");
+  Write("big/holiday photo.jpg", Blocks(1));
+  Write("big/holiday trip 00000.jpg", Blocks(2));
+  const auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(big / name, std::ios::binary) << bytes;
+  };
+  const auto still = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
+  const struct {
+    std::function<void()> change;  // after the page before
+    int shows;                     // the Blocks number its page shows
+  } pages[] = {
+      {[] {}, 1},
+      {[&] {
+         write("new.tmp", Blocks(3));
+         fs::rename(big / "new.tmp", big / "holiday photo.jpg");
+       },
+       3},
+      {[&] { fs::rename(big / "holiday photo.jpg", big / "zz photo.jpg"); }, 2},
+      {[&] { write("holiday album.jpg", Blocks(4)); }, 4},
+      {[&] { fs::remove(big / "holiday album.jpg"); }, 2},
+      {still, 2},
+      {still, 2},
+      {[&] { write("holiday trip 00000.jpg", Blocks(5)); }, 5},
+      {[&] {
+         still();
+         fs::rename(big / "zz photo.jpg", big / "holiday photo.jpg");
+       },
+       3},
+  };
+  const fs::path shots = shots_.path();
+  RunningProgram program(big, {.arguments = {"--display=none", "--screenshots=" + shots.string()}});
+  program.WriteInput("HOLIDA~1.JPG\r");
+  for (int page = 1; page <= static_cast<int>(std::size(pages)); ++page) {
+    pages[page - 1].change();
+    if (page > 1) program.WriteInput("k");
+    ASSERT_TRUE(program.AwaitOutput(kStartLine + Prompted("HOLIDA~1.JPG") + Pages(page)));
+  }
+  program.WriteInput(std::string(58 - (std::size(pages) - 1), 'k'));
+  const ProgramResult result = program.Wait();
+  EXPECT_EQ(result.output, WholeViewing("HOLIDA~1.JPG"));
+  for (int page = 1; page <= static_cast<int>(std::size(pages)); ++page) {
+    SCOPED_TRACE(page);
+    char picture[32];
+    std::snprintf(picture, sizeof picture, "page-%02d.png", page);
+    EXPECT_EQ(BytesShown(shots / picture), BlockShown(Blocks(pages[page - 1].shows), page));
+  }
 }
 
 }  // namespace

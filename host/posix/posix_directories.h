@@ -15,6 +15,10 @@ class PosixDirectories final : public HostDirectories {
   HostLook Look(const std::string& path, bool follow_link) const override;
   std::optional<std::vector<std::string>> List(const std::string& directory) const override;
   std::optional<std::string> WorkingDirectoryPath() const override;
+  int64_t Now() const override;
+  // The file systems that this machine's kernel stamps with its own clock, at its tick and at
+  // the file system's own granularity; nothing for the others.
+  std::optional<int64_t> ChangeTimeResolution(const std::string& directory) const override;
 };
 
 // The file kind of a stat mode.

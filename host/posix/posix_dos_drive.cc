@@ -61,6 +61,7 @@ DosResult<int> PosixDosDrive::Open(const std::string& path, Access access) {
   struct stat status;
   const bool known = fstat(handle, &status) == 0;
   const int unknown_error = errno;
+  if (known) directories().FileOpened(resolved.value.path, status.st_dev, status.st_ino);
   const bool usable = known && !S_ISDIR(status.st_mode);
   // What the lookup saw may have been replaced since: the open handle is what counts.
   const bool device_refused =

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "host/posix/posix_directories.h"
+#include "services/files/kept_directories.h"
 #include "services/files/walked_dos_drive.h"
 
 namespace kelto {
@@ -45,7 +46,7 @@ class PosixDosDrive final : public WalkedDosDrive {
   std::optional<std::string> HostPathOf(const std::string& dos_path) const;
 
  private:
-  const HostDirectories& directories() const override { return directories_; }
+  const HostDirectories& directories() const override { return kept_; }
   void RestoreTerminal(int handle);
 
   std::map<int, termios> saved_terminals_;  // by handle: the settings found before raw mode
@@ -65,6 +66,7 @@ class PosixDosDrive final : public WalkedDosDrive {
   std::optional<mode_t> KindOf(int handle) const;
   int ending_descriptor_ = -1;
   PosixDirectories directories_;
+  KeptDirectories kept_{directories_};  // what was learnt of each directory walked
   std::function<void()> wait_begins_;
 };
 

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "host/posix/posix_directories.h"
+#include "services/files/dos_names.h"
 #include "services/files/file_services.h"
 #include "services/files/host_dos_form.h"
 #include "services/run_error.h"
@@ -141,6 +144,49 @@ TEST_F(PosixDosDriveTest, NamesDifferingInCaseAndAliasesOverARealFolder) {
     ASSERT_EQ(Open(c.name), 0);
     EXPECT_EQ(InodeOfHandle(HandleOf(1)), InodeOf(folder_ / c.file));
     files_.CloseAllFiles({});
+  }
+}
+
+// A folder of 100,000 names: an alias and the upper-case name of a lower-case file reach the
+// files that the aliases of all the names, sorted together, give; at the first look, and again
+// from what the drive kept of the folder.
+TEST_F(PosixDosDriveTest, AliasesAndCasesInAFolderOf100000Names) {
+  constexpr size_t kNames = 100'000;
+  const char* const words[] = {"holiday trip", "photo", "Photo", "report", "notes"};
+  const char* const extensions[] = {"jpg", "txt", "JPG", "dat"};
+  std::vector<std::string> names;
+  for (size_t i = 0; i < kNames; ++i) {
+    char name[64];
+    if (i % 4 == 0) {
+      std::snprintf(name, sizeof name, "f%06zu.bin", i);  // a valid name in lower case
+    } else if (i % 4 == 1 && i < 400) {
+      std::snprintf(name, sizeof name, "%s%03zu.txt", i % 8 == 1 ? "Twin" : "twin", i / 8);
+    } else {
+      // Long names in few groups of alias parts, the same parts in other letter cases.
+      std::snprintf(name, sizeof name, "%s %06zu.%s", words[i % std::size(words)], i,
+                    extensions[(i / std::size(words)) % std::size(extensions)]);
+    }
+    names.push_back(name);
+    const int made = open((folder_ / name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(made, 0);
+    close(made);
+  }
+  const std::string folder_dos = "C:\\" + DosFormOf(PosixDirectories(), folder_.string()) + "\\";
+  const std::vector<AliasedName> aliases = ShortAliases(names);
+  ASSERT_GT(aliases.size(), kNames / 2);
+  for (int look = 0; look < 2; ++look) {
+    SCOPED_TRACE(look == 0 ? "the first look" : "from what was kept");
+    for (size_t i = 0; i < aliases.size(); i += aliases.size() / 40) {
+      SCOPED_TRACE(aliases[i].alias);
+      EXPECT_EQ(drive_.HostPathOf(folder_dos + aliases[i].alias), folder_ / aliases[i].host_name);
+    }
+    for (const std::string name : {"f000004.bin", "f099996.bin"}) {
+      std::string upper = name;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      EXPECT_EQ(drive_.HostPathOf(folder_dos + upper), folder_ / name);
+    }
+    // Names that differ in case alone: the first in byte order.
+    EXPECT_EQ(drive_.HostPathOf(folder_dos + "TWIN000.TXT"), folder_ / "Twin000.txt");
   }
 }
 

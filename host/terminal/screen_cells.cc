@@ -1,11 +1,12 @@
 #include "host/terminal/screen_cells.h"
 
-#include <chafa.h>
-
 #include <algorithm>
 #include <array>
 
 #include "host/kit/picture_fit.h"
+#include "host/kit/presenter.h"
+#include "host/modules/module_loader.h"
+#include "host/modules/module_path.h"
 #include "host/terminal/indexed_picture.h"
 #include "services/display/code_page_437.h"
 
@@ -158,84 +159,106 @@ void PictureTextCells(const DisplayState& screen, int picture_width, int picture
       colours[kTextColour], colours[kBackgroundColour]);
 }
 
-struct MosaicCells::Chafa {
-  ~Chafa() {
-    if (canvas != nullptr) chafa_canvas_unref(canvas);
-    if (config != nullptr) chafa_canvas_config_unref(config);
-    if (symbols != nullptr) chafa_symbol_map_unref(symbols);
-  }
-  ChafaSymbolMap* symbols = nullptr;
-  ChafaCanvasConfig* config = nullptr;
-  ChafaCanvas* canvas = nullptr;
-  int columns = 0;
-  int rows = 0;
-};
-
-MosaicCells::MosaicCells() : chafa_(std::make_unique<Chafa>()) {
-  // A picture of 640 × 350 takes one thread milliseconds: no pool of threads beside the
-  // program's own.
-  chafa_set_n_threads(1);
-  chafa_->symbols = chafa_symbol_map_new();
-  // Blocks and their halves and quarters: the shapes of a picture of bit cells, in every font.
-  chafa_symbol_map_add_by_tags(
-      chafa_->symbols,
-      static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+MosaicCells::~MosaicCells() {
+  if (drawer_ != nullptr) entries_->release(drawer_);
 }
 
-MosaicCells::~MosaicCells() = default;
-
 void MosaicCells::SetCodeset(const TerminalCodeset& codeset) {
-  if (codeset.utf8()) return;
-  if (chafa_->symbols != nullptr) chafa_symbol_map_unref(chafa_->symbols);
-  chafa_->symbols = chafa_symbol_map_new();
-  chafa_symbol_map_add_by_tags(chafa_->symbols, CHAFA_SYMBOL_TAG_SPACE);
+  all_blocks_ = codeset.utf8();
+  half_blocks_ = codeset.Has(U'\u2580') && codeset.Has(U'\u2584');
+  glyphs_.clear();
   for (char32_t glyph = kFirstBlockElement; glyph <= kLastBlockElement; ++glyph) {
-    if (codeset.Has(glyph)) chafa_symbol_map_add_by_range(chafa_->symbols, glyph, glyph);
+    if (codeset.Has(glyph)) glyphs_.push_back(glyph);
   }
-  // The canvas is made anew with the new symbols.
-  if (chafa_->canvas != nullptr) chafa_canvas_unref(chafa_->canvas);
-  chafa_->canvas = nullptr;
+  // The drawer is made anew with the new symbols.
+  if (drawer_ != nullptr) entries_->release(drawer_);
+  drawer_ = nullptr;
+}
+
+void MosaicCells::Load() {
+  if (entries_ != nullptr) return;
+  try {
+    entries_ = reinterpret_cast<MosaicDrawerEntriesFunction>(
+        LoadModuleEntry("mosaic", kMosaicDrawerEntriesName))();
+  } catch (const ModuleLoadError& error) {
+    // Its words are those of the terminal display, which cannot show its mosaic without it.
+    const std::string detail = error.what();
+    switch (error.reason()) {
+      case ModuleLoadError::Reason::kLibraryMissing:
+        // Passed over as a module that lacks a library, unless it was asked for.
+        throw PresenterError("kelto: the terminal display is not available: " + detail,
+                             kModuleFailedExitCode, /*passed_over=*/true);
+      case ModuleLoadError::Reason::kNotInstalled:
+        throw PresenterError("kelto: the terminal display is not installed whole (" + detail +
+                                 " is missing beside the program)",
+                             kModuleFailedExitCode);
+      case ModuleLoadError::Reason::kNotLoadable:
+      case ModuleLoadError::Reason::kNoEntry:
+        break;
+    }
+    throw PresenterError("kelto: cannot load the terminal display's mosaic: " + detail,
+                         kModuleFailedExitCode);
+  }
 }
 
 void MosaicCells::Draw(const DisplayState& screen, CellFrame& frame) {
+  if (entries_ == nullptr && !load_failed_) {
+    try {
+      Load();
+    } catch (const PresenterError&) {
+      load_failed_ = true;
+    }
+  }
   // A mosaic cell stands for 1 × 2 pixels: the picture is 8 cells wide to 3 high.
   const PixelSize cells = LargestWithin({frame.columns(), frame.rows()}, {8, 3});
-  if (chafa_->canvas == nullptr || cells.width != chafa_->columns || cells.height != chafa_->rows) {
-    if (chafa_->canvas != nullptr) chafa_canvas_unref(chafa_->canvas);
-    if (chafa_->config != nullptr) chafa_canvas_config_unref(chafa_->config);
-    chafa_->config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(chafa_->config, cells.width, cells.height);
-    chafa_canvas_config_set_canvas_mode(chafa_->config, CHAFA_CANVAS_MODE_TRUECOLOR);
-    chafa_canvas_config_set_pixel_mode(chafa_->config, CHAFA_PIXEL_MODE_SYMBOLS);
-    chafa_canvas_config_set_symbol_map(chafa_->config, chafa_->symbols);
-    chafa_canvas_config_set_preprocessing_enabled(chafa_->config, FALSE);
-    chafa_canvas_config_set_dither_mode(chafa_->config, CHAFA_DITHER_MODE_NONE);
-    chafa_->canvas = chafa_canvas_new(chafa_->config);
-    chafa_->columns = cells.width;
-    chafa_->rows = cells.height;
-  }
   const std::array<uint32_t, 16> colours = PaletteColours(screen);
   const uint32_t paper = colours[kBackgroundColour];
   const std::vector<uint8_t> canvas = CanvasBesideTexts(screen);
-  std::vector<uint8_t> pixels(canvas.size() * 3);
-  size_t at = 0;
-  for (const uint8_t number : canvas) {
-    const uint32_t colour = colours[number];
-    pixels[at++] = static_cast<uint8_t>(colour >> 16);
-    pixels[at++] = static_cast<uint8_t>(colour >> 8);
-    pixels[at++] = static_cast<uint8_t>(colour);
-  }
-  chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGB8, pixels.data(), kCanvasWidth,
-                               kCanvasHeight, kCanvasWidth * 3);
-  for (int row = 0; row < cells.height && row < frame.rows(); ++row) {
-    for (int column = 0; column < cells.width && column < frame.columns(); ++column) {
-      const gunichar glyph = chafa_canvas_get_char_at(chafa_->canvas, column, row);
-      gint ink = 0;
-      gint back = 0;
-      chafa_canvas_get_raw_colors_at(chafa_->canvas, column, row, &ink, &back);
-      const uint32_t ink_colour = ink < 0 ? paper : static_cast<uint32_t>(ink) & 0xFFFFFF;
-      const uint32_t paper_colour = back < 0 ? paper : static_cast<uint32_t>(back) & 0xFFFFFF;
-      frame.At(column, row) = Cell::Text(glyph, ink_colour, paper_colour);
+  const int columns = std::min(cells.width, frame.columns());
+  const int rows = std::min(cells.height, frame.rows());
+  if (entries_ != nullptr) {
+    if (drawer_ == nullptr) {
+      drawer_ = entries_->make(all_blocks_ ? nullptr : glyphs_.data(), glyphs_.size());
+    }
+    // The picture scaled by nearest neighbour to the pixels chafa weighs for each cell, eight by
+    // eight, so that it has nothing left to scale.
+    const int width = kMosaicCellPixels * cells.width;
+    const int height = kMosaicCellPixels * cells.height;
+    std::vector<uint8_t> pixels(static_cast<size_t>(width * height * 3));
+    size_t at = 0;
+    for (int y = 0; y < height; ++y) {
+      const size_t row =
+          static_cast<size_t>((2 * y + 1) * kCanvasHeight / (2 * height)) * kCanvasWidth;
+      for (int x = 0; x < width; ++x) {
+        const uint32_t colour =
+            colours[canvas[row + static_cast<size_t>((2 * x + 1) * kCanvasWidth / (2 * width))]];
+        pixels[at++] = static_cast<uint8_t>(colour >> 16);
+        pixels[at++] = static_cast<uint8_t>(colour >> 8);
+        pixels[at++] = static_cast<uint8_t>(colour);
+      }
+    }
+    std::vector<MosaicCell> drawn(static_cast<size_t>(cells.width * cells.height));
+    entries_->draw(drawer_, pixels.data(), width, height, cells.width, cells.height, drawn.data());
+    for (int row = 0; row < rows; ++row) {
+      for (int column = 0; column < columns; ++column) {
+        const MosaicCell& cell = drawn[static_cast<size_t>(row * cells.width + column)];
+        frame.At(column, row) =
+            Cell::Text(cell.glyph, cell.ink < 0 ? paper : static_cast<uint32_t>(cell.ink),
+                       cell.paper < 0 ? paper : static_cast<uint32_t>(cell.paper));
+      }
+    }
+  } else {
+    const auto colour_at = [&](int x, int y) {
+      return colours[canvas[static_cast<size_t>(y * kCanvasWidth + x)]];
+    };
+    for (int row = 0; row < rows; ++row) {
+      for (int column = 0; column < columns; ++column) {
+        const int x = (2 * column + 1) * kCanvasWidth / (2 * cells.width);
+        const uint32_t upper = colour_at(x, (4 * row + 1) * kCanvasHeight / (4 * cells.height));
+        const uint32_t lower = colour_at(x, (4 * row + 3) * kCanvasHeight / (4 * cells.height));
+        frame.At(column, row) =
+            half_blocks_ ? Cell::Blocks(upper, lower) : Cell::Text(U' ', upper, upper);
+      }
     }
   }
   OverlayTexts(

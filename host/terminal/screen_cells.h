@@ -3,9 +3,11 @@
 // texts written in mode 9 laid over it as real characters so that they can be read.
 #pragma once
 
-#include <memory>
+#include <cstdint>
+#include <vector>
 
 #include "host/terminal/cell_frame.h"
+#include "host/terminal/mosaic_drawer.h"
 #include "host/text/terminal_codeset.h"
 #include "services/display/display_state.h"
 #include "services/display/screen_image.h"
@@ -49,22 +51,34 @@ void HalfBlockCells(const DisplayState& screen, CellFrame& frame, int rows = kHa
 // the page cannot be narrower than its 213 columns, so it is made taller.
 int HalfBlockRows(int terminal_rows, int cell_width, int cell_height);
 
-// Mode 9 scaled into the frame as a mosaic of block symbols, drawn by chafa: the largest 4:3
-// picture of cells of 1 × 2 pixels in the frame, from its top left.
+// Mode 9 scaled into the frame as a mosaic of block symbols, drawn by chafa in a module of its
+// own (mosaic_drawer.h), loaded at the first need: the largest 4:3 picture of cells of 1 × 2
+// pixels in the frame, from its top left.
 class MosaicCells {
  public:
-  MosaicCells();
+  MosaicCells() = default;
+  // A mosaic drawn by `entries` (the module's own, where a program links it in).
+  explicit MosaicCells(const MosaicDrawerEntries* entries) : entries_(entries) {}
   ~MosaicCells();
   MosaicCells(const MosaicCells&) = delete;
   MosaicCells& operator=(const MosaicCells&) = delete;
   // The symbols are those of the terminal's codeset: in one without block elements, the
   // mosaic is of blanks in colour.
   void SetCodeset(const TerminalCodeset& codeset);
+  // Loads the module that draws the mosaic, unless it is loaded. Throws PresenterError, passed
+  // over when a library it needs is not installed.
+  void Load();
+  // Where the module cannot be loaded, the mosaic is the canvas sampled at two points a cell,
+  // in half blocks where the codeset has them.
   void Draw(const DisplayState& screen, CellFrame& frame);
 
  private:
-  struct Chafa;
-  std::unique_ptr<Chafa> chafa_;
+  const MosaicDrawerEntries* entries_ = nullptr;
+  void* drawer_ = nullptr;
+  bool load_failed_ = false;
+  std::vector<uint32_t> glyphs_;  // the block elements of the codeset; all when it is UTF-8
+  bool all_blocks_ = true;
+  bool half_blocks_ = true;  // the codeset has the upper and lower half blocks
 };
 
 }  // namespace kelto

@@ -160,19 +160,25 @@ TEST(MosaicCells, TheLargestPictureFromTheTopLeft) {
     int columns, rows;
     int picture_columns, picture_rows;
   } cases[] = {{80, 24, 64, 24}, {80, 40, 80, 30}, {1, 1, 1, 1}, {200, 10, 27, 10}};
-  MosaicCells mosaic;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
-    CellFrame frame(c.columns, c.rows, Cell::Keep());
-    mosaic.Draw(*screen, frame);
-    for (int row = 0; row < c.rows; ++row) {
-      for (int column = 0; column < c.columns; ++column) {
-        const Cell& cell = frame.At(column, row);
-        if (column < c.picture_columns && row < c.picture_rows) {
-          EXPECT_EQ(cell.kind, Cell::Kind::kText) << column << "," << row;
-          EXPECT_TRUE(cell.paper == 0x0000AA || cell.ink == 0x0000AA) << column << "," << row;
-        } else {
-          EXPECT_EQ(cell.kind, Cell::Kind::kKeep) << column << "," << row;
+  // Chafa's symbols, and the half blocks sampled where its module cannot be had (this test's
+  // program has none beside it).
+  MosaicCells chafa(kelto_mosaic_drawer_entries());
+  MosaicCells without_module;
+  for (MosaicCells* mosaic : {&chafa, &without_module}) {
+    const Cell::Kind kind = mosaic == &chafa ? Cell::Kind::kText : Cell::Kind::kBlocks;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+      CellFrame frame(c.columns, c.rows, Cell::Keep());
+      mosaic->Draw(*screen, frame);
+      for (int row = 0; row < c.rows; ++row) {
+        for (int column = 0; column < c.columns; ++column) {
+          const Cell& cell = frame.At(column, row);
+          if (column < c.picture_columns && row < c.picture_rows) {
+            EXPECT_EQ(cell.kind, kind) << column << "," << row;
+            EXPECT_TRUE(cell.paper == 0x0000AA || cell.ink == 0x0000AA) << column << "," << row;
+          } else {
+            EXPECT_EQ(cell.kind, Cell::Kind::kKeep) << column << "," << row;
+          }
         }
       }
     }
@@ -184,7 +190,7 @@ TEST(MosaicCells, TextsStandWhereTheirPixelsAreInThePicture) {
   screen->mode = kGraphicsMode;
   Put(*screen, 25, 41, "End");
   CellFrame frame(80, 24, Cell::Keep());
-  MosaicCells mosaic;
+  MosaicCells mosaic(kelto_mosaic_drawer_entries());
   mosaic.Draw(*screen, frame);
   // The picture is 64 × 24 cells: pixel x 320, y 336 is cell (32, 23).
   EXPECT_EQ(RowText(frame, 23, 32, 3), U"End");

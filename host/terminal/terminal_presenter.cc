@@ -107,6 +107,16 @@ void TerminalPresenter::Open() {
                                             .tmux = multiplexer == Multiplexer::kTmux,
                                             .gnu_screen = multiplexer == Multiplexer::kGnuScreen}));
   picture_protocol_ = ChoosePictureProtocol(answers_);
+  // A terminal that shows a mosaic from the start has its module loaded now, so that a missing
+  // library refuses the display as it is chosen; any other only at the first mosaic it needs.
+  if (!picture_protocol_ && !ShowsHalfBlocks(size) && !ShowsBraille(size)) {
+    try {
+      mosaic_.Load();
+    } catch (const PresenterError&) {
+      terminal_.Close();
+      throw;
+    }
+  }
   terminal_.SetRestoreBytes(SetBackBytes("", /*cursor_style_changed=*/true));
   terminal_.Write(TakeOverBytes());
 
@@ -328,13 +338,11 @@ bool TerminalPresenter::Present(Clock::time_point, bool) {
   } else if (picture_protocol_) {
     picture = true;
     PresentPicture(size, wanted, body);
-  } else if (size.columns >= kHalfBlockColumns && size.rows >= kHalfBlockRows &&
-             codeset_.Has(U'\u2580') && codeset_.Has(U'\u2584') && codeset_.Has(U'\u2588')) {
+  } else if (ShowsHalfBlocks(size)) {
     // As near the 4:3 of the PC's display as the terminal's rows allow.
     const PixelSize cell = CellPixels(size);
     HalfBlockCells(screen_, wanted, HalfBlockRows(size.rows, cell.width, cell.height));
-  } else if (codeset_.utf8() && size.columns >= kBrailleLeastColumns &&
-             size.rows >= kBrailleLeastRows) {
+  } else if (ShowsBraille(size)) {
     // Every bit a dot of its own, where half blocks would lose some.
     BrailleCells(screen_, FirstShownRow(screen_, size.rows), wanted);
   } else {
@@ -356,6 +364,15 @@ bool TerminalPresenter::Present(Clock::time_point, bool) {
   PresentCursor(first_row, out);
   if (!out.empty()) terminal_.Write(out);
   return true;
+}
+
+bool TerminalPresenter::ShowsHalfBlocks(const TerminalSize& size) const {
+  return size.columns >= kHalfBlockColumns && size.rows >= kHalfBlockRows &&
+         codeset_.Has(U'\u2580') && codeset_.Has(U'\u2584') && codeset_.Has(U'\u2588');
+}
+
+bool TerminalPresenter::ShowsBraille(const TerminalSize& size) const {
+  return codeset_.utf8() && size.columns >= kBrailleLeastColumns && size.rows >= kBrailleLeastRows;
 }
 
 PixelSize TerminalPresenter::CellPixels(const TerminalSize& size) const {

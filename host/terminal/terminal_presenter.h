@@ -80,6 +80,10 @@ class TerminalPresenter final : public Presenter, private LoopDevice {
   void PresentPicture(const TerminalSize& size, CellFrame& wanted, std::string& out);
   void PresentCursor(int first_row, std::string& out);
   PixelSize CellPixels(const TerminalSize& size) const;
+  // Without pictures: whether mode 9 is shown exactly in half blocks, else in Braille dots, else
+  // as a mosaic.
+  bool ShowsHalfBlocks(const TerminalSize& size) const;
+  bool ShowsBraille(const TerminalSize& size) const;
   // What is sent back on every way out: the keyboard protocol, the picture, the normal screen,
   // the cursor; `text` (the last screen's rows) is written on the normal screen before the
   // cursor comes back.

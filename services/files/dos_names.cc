@@ -143,31 +143,131 @@ bool IsValidDosName(std::string_view name) {
          extension.find('.') == std::string_view::npos;
 }
 
-std::vector<AliasedName> ShortAliases(std::span<const std::string> names) {
-  std::set<std::string> taken;  // upper case
-  std::vector<std::string> long_names;
-  for (const std::string& name : names) {
-    if (IsValidDosName(name)) {
-      taken.insert(ToUpper(name));
-    } else {
-      long_names.push_back(name);
-    }
-  }
-  std::sort(long_names.begin(), long_names.end());
+namespace {
 
+// Below this many names in a directory no alias number has more than six digits, so that every
+// alias begins with the first character of its base: an alias can equal only one that begins
+// with the same character and has the same extension.
+constexpr size_t kNamesWithShortNumbers = 999'999;
+
+// Gives each of `long_names` (in byte order) its alias, N counting within each base and
+// extension and passing over every alias in `taken` (upper case) and every one given before.
+std::vector<AliasedName> GiveAliases(std::span<const std::string_view> long_names,
+                                     std::span<const AliasParts> parts_of,
+                                     std::set<std::string, std::less<>> taken) {
   std::map<AliasParts, unsigned> next_number;
   std::vector<AliasedName> aliases;
   aliases.reserve(long_names.size());
-  for (std::string& name : long_names) {
-    const AliasParts parts = PartsOf(name);
+  for (size_t i = 0; i < long_names.size(); ++i) {
+    const AliasParts& parts = parts_of[i];
     unsigned& number = next_number.try_emplace(parts, 1).first->second;
     std::string alias = AliasOf(parts, number);
     while (taken.contains(alias)) alias = AliasOf(parts, ++number);
     ++number;
     taken.insert(alias);
-    aliases.push_back({std::move(name), std::move(alias)});
+    aliases.push_back({std::string(long_names[i]), std::move(alias)});
   }
   return aliases;
+}
+
+// Whether the alias parts of `name` (PartsOf) begin with `first` and have the extension
+// `extension`, told without making them: the character each kept one of the name stands for,
+// until the answer is known.
+bool PartsAre(std::string_view name, char first, std::string_view extension) {
+  const size_t lead = name.find_first_not_of('.');
+  name.remove_prefix(lead == std::string_view::npos ? name.size() : lead);
+  const size_t dot = name.rfind('.');
+  // Calls `take` with each character of the alias that `part` gives, until it returns false.
+  const auto each = [](std::string_view part, auto take) {
+    size_t i = 0;
+    while (i < part.size()) {
+      const char c = part[i];
+      if (IsPrintableAscii(c) || IsRefused(c)) {
+        ++i;
+        if (c != ' ' && c != '.' && !IsRefused(c) && !take(ToUpper(c))) return;
+      } else {
+        i += std::max<size_t>(1, Utf8SequenceLength(part.substr(i)));
+        if (!take('_')) return;
+      }
+    }
+  };
+  char begins = '_';  // an empty base
+  each(name.substr(0, dot), [&begins](char c) {
+    begins = c;
+    return false;
+  });
+  if (begins != first) return false;
+  size_t matched = 0;
+  bool same = true;
+  if (dot != std::string_view::npos) {
+    each(name.substr(dot + 1), [&](char c) {
+      if (matched >= extension.size() || extension[matched] != c) {
+        same = matched >= kExtensionLength;  // what lies beyond three characters is dropped
+        return false;
+      }
+      ++matched;
+      return true;
+    });
+  }
+  return same && matched == extension.size();
+}
+
+// The aliases of the long names of `names` that `keep` accepts, given in byte order among
+// themselves, passing over the valid names that `keep_taken` accepts.
+template <typename Keep, typename KeepTaken>
+std::vector<AliasedName> AliasesOfSome(std::span<const std::string> names, Keep keep,
+                                       KeepTaken keep_taken) {
+  std::set<std::string, std::less<>> taken;
+  std::vector<std::pair<std::string_view, AliasParts>> long_names;
+  for (const std::string& name : names) {
+    if (IsValidDosName(name)) {
+      if (keep_taken(name)) taken.insert(ToUpper(name));
+    } else if (keep(name)) {
+      long_names.emplace_back(name, PartsOf(name));
+    }
+  }
+  std::sort(long_names.begin(), long_names.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string_view> sorted;
+  std::vector<AliasParts> parts_of;
+  sorted.reserve(long_names.size());
+  parts_of.reserve(long_names.size());
+  for (auto& [name, parts] : long_names) {
+    sorted.push_back(name);
+    parts_of.push_back(std::move(parts));
+  }
+  return GiveAliases(sorted, parts_of, std::move(taken));
+}
+
+std::string_view ExtensionOf(std::string_view alias) {
+  const size_t dot = alias.find('.');
+  return dot == std::string_view::npos ? std::string_view() : alias.substr(dot + 1);
+}
+
+}  // namespace
+
+std::vector<AliasedName> ShortAliases(std::span<const std::string> names) {
+  return AliasesOfSome(
+      names, [](const std::string&) { return true; }, [](const std::string&) { return true; });
+}
+
+std::vector<AliasedName> ShortAliasesLike(std::span<const std::string> names, char first,
+                                          std::string_view extension) {
+  if (names.size() >= kNamesWithShortNumbers) {
+    std::vector<AliasedName> like;
+    for (AliasedName& aliased : ShortAliases(names)) {
+      if (aliased.alias.front() == first && ExtensionOf(aliased.alias) == extension) {
+        like.push_back(std::move(aliased));
+      }
+    }
+    return like;
+  }
+  // Only a valid name with a tilde can equal an alias.
+  return AliasesOfSome(
+      names, [&](const std::string& name) { return PartsAre(name, first, extension); },
+      [&](const std::string& name) {
+        return ToUpper(name.front()) == first && name.find('~') != std::string::npos;
+      });
 }
 
 std::string FindEntry(std::span<const std::string> names, std::string_view component) {
@@ -182,7 +282,11 @@ std::string FindEntry(std::span<const std::string> names, std::string_view compo
     }
     if (found != nullptr) return *found;
   }
-  for (AliasedName& aliased : ShortAliases(names)) {
+  // Every alias has a tilde; and it can be the alias only of a name whose alias begins as it
+  // does and has its extension.
+  if (name.find('~') == std::string_view::npos) return {};
+  const std::string extension = ToUpper(ExtensionOf(name));
+  for (AliasedName& aliased : ShortAliasesLike(names, ToUpper(name.front()), extension)) {
     if (SameWithoutCase(aliased.alias, name)) return std::move(aliased.host_name);
   }
   return {};
@@ -190,7 +294,8 @@ std::string FindEntry(std::span<const std::string> names, std::string_view compo
 
 std::string ShortNameOf(std::span<const std::string> names, const std::string& entry) {
   if (!IsValidDosName(entry)) {
-    for (AliasedName& aliased : ShortAliases(names)) {
+    const AliasParts parts = PartsOf(entry);
+    for (AliasedName& aliased : ShortAliasesLike(names, parts.base.front(), parts.extension)) {
       if (aliased.host_name == entry) return std::move(aliased.alias);
     }
   } else if (std::string upper = ToUpper(entry); FindEntry(names, upper) == entry) {

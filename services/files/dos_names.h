@@ -1,7 +1,7 @@
 // The names of one host directory as a DOS program sees them: a host name that is not a valid
 // DOS name is reached through a short alias, made as FAT file systems make theirs. Aliases are
-// derived from the directory's names whenever they are needed, never stored, so one can change
-// when a name that sorts before it appears in the same directory. Pure functions of the names.
+// derived from the directory's names, so one can change when a name that sorts before it
+// appears in the same directory. Pure functions of the names.
 #pragma once
 
 #include <span>
@@ -29,6 +29,12 @@ struct AliasedName {
 // in byte order of the host names. Within a base and extension N counts from 1 in that order,
 // skipping an alias that equals a valid name there (without regard to case) or one already given.
 std::vector<AliasedName> ShortAliases(std::span<const std::string> names);
+
+// Those of ShortAliases(names) whose alias begins with `first` and has the extension `extension`
+// (upper case; empty for none), found without sorting the other names: an alias can equal only
+// one that begins and ends as it does, so the others do not change these.
+std::vector<AliasedName> ShortAliasesLike(std::span<const std::string> names, char first,
+                                          std::string_view extension);
 
 // The entry among `names` that a shaped DOS component reaches: the exact name, or the name
 // without an empty extension ("NAME." is also "NAME"); else the first in byte order that differs

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,65 @@ TEST(DosNamesTest, EntriesReachedByATypedComponent) {
     SCOPED_TRACE(c.entry);
     EXPECT_EQ(ShortNameOf(names, c.entry), c.short_name);
     EXPECT_EQ(FindEntry(names, c.short_name), c.entry);
+  }
+}
+
+}  // namespace
+}  // namespace kelto
+
+namespace kelto {
+namespace {
+
+// Names that make aliases meet: long names sharing bases and extensions, bases that the number's
+// digits cut to the same letters (ABCDEF~10 and ABCDE~10), valid names that take an alias, names
+// that begin with dots or with characters outside ASCII, and names without an extension.
+std::vector<std::string> CollidingNames(unsigned seed, size_t count) {
+  const char* const bases[] = {
+      "abcdef ghi",       "abcde fgh", "abcd", "holiday photo", "Holiday", "...hidden",
+      "caf\xc3\xa9 menu", "a+b",       "x",    "report"};
+  const char* const extensions[] = {"", ".txt", ".jpg", ".tar.gz", ".JPEG", "."};
+  std::mt19937 random(seed);
+  std::vector<std::string> names;
+  for (size_t i = 0; i < count; ++i) {
+    switch (random() % 4) {
+      case 0:  // a valid name, sometimes one an alias would take
+        names.push_back(random() % 2 == 0 ? "ABCDE~" + std::to_string(random() % 12) + ".TXT"
+                                          : "v" + std::to_string(i) + ".dat");
+        break;
+      default:
+        names.push_back(std::string(bases[random() % std::size(bases)]) + " " +
+                        std::to_string(random() % 40) +
+                        extensions[random() % std::size(extensions)]);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  std::shuffle(names.begin(), names.end(), random);
+  return names;
+}
+
+TEST(DosNamesTest, AliasesFoundWithoutSortingAllNamesAreThoseOfAllNames) {
+  for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+    const std::vector<std::string> names = CollidingNames(seed, 600);
+    const std::vector<AliasedName> all = ShortAliases(names);
+    for (const AliasedName& aliased : all) {
+      SCOPED_TRACE(aliased.host_name + " " + aliased.alias);
+      EXPECT_EQ(FindEntry(names, aliased.alias), aliased.host_name);
+      EXPECT_EQ(ShortNameOf(names, aliased.host_name), aliased.alias);
+    }
+    // Every alias of a first letter and an extension, and no other.
+    const AliasedName& some = all[all.size() / 2];
+    const size_t dot = some.alias.find('.');
+    const std::string extension = dot == std::string::npos ? "" : some.alias.substr(dot + 1);
+    std::vector<AliasedName> expected;
+    for (const AliasedName& aliased : all) {
+      const size_t its_dot = aliased.alias.find('.');
+      if (aliased.alias.front() == some.alias.front() &&
+          (its_dot == std::string::npos ? "" : aliased.alias.substr(its_dot + 1)) == extension) {
+        expected.push_back(aliased);
+      }
+    }
+    EXPECT_EQ(ShortAliasesLike(names, some.alias.front(), extension), expected);
   }
 }
 

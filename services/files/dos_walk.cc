@@ -44,6 +44,11 @@ DosResult<std::optional<FoundEntry>> Lookup(const HostDirectories& directories,
                                             const std::string& directory,
                                             std::string_view component,
                                             std::optional<HostError>& noted) {
+  // What a cache kept of the directory answers after one look at the directory itself.
+  if (const auto kept = directories.KeptEntryIn(directory, component)) {
+    if (kept->name.empty()) return {std::nullopt};
+    return {FoundEntry{kept->name, kept->plain_file}};
+  }
   std::string_view name = component;
   if (name.size() > 1 && name.back() == '.') name.remove_suffix(1);
   for (const std::string_view exact : {component, name}) {
@@ -54,6 +59,7 @@ DosResult<std::optional<FoundEntry>> Lookup(const HostDirectories& directories,
       noted = HostError{path, look.error};
       return {std::nullopt, FromHostError(look.error)};
     }
+    if (name.size() == component.size()) break;  // "NAME." is tried as "NAME" too, others once
   }
   std::optional<std::string> found = directories.FindEntryIn(directory, component);
   // When the directory cannot be listed, only the exact name could be tried.

@@ -62,6 +62,33 @@ class HostDirectories {
   // cannot be listed.
   virtual std::optional<std::string> FindEntryIn(const std::string& directory,
                                                  std::string_view component) const;
+
+  // What a cache kept of the entry that `component` reaches in `directory` (exact name, case,
+  // alias), when what it learnt of the directory still holds: nothing when it has nothing to say,
+  // and the walk looks for itself.
+  struct KeptEntry {
+    std::string name;         // "" for none
+    bool plain_file = false;  // a regular file itself, not through a link
+  };
+  virtual std::optional<KeptEntry> KeptEntryIn(const std::string& /*directory*/,
+                                               std::string_view /*component*/) const {
+    return std::nullopt;
+  }
+
+  // Told of each file the drive opened by a walked path, with the identity of what it opened: a
+  // cache that kept another file under that name forgets the directory.
+  virtual void FileOpened(const std::string& /*path*/, uint64_t /*device*/,
+                          uint64_t /*inode*/) const {}
+
+  // The time now, in nanoseconds, on the clock that stamps change times.
+  virtual int64_t Now() const { return 0; }
+  // How long after a change of `directory` a further change can leave its change time as it
+  // was: the resolution of the times that stamp it. Nothing where its times are not stamped by
+  // the clock of Now (a network or user-space file system, or a host that does not tell):
+  // nothing learnt of it can be trusted by its time.
+  virtual std::optional<int64_t> ChangeTimeResolution(const std::string& /*directory*/) const {
+    return std::nullopt;
+  }
 };
 
 }  // namespace kelto

@@ -38,6 +38,16 @@ MemoryDirectories::Node& MemoryDirectories::Add(const std::string& path, HostKin
   return node;
 }
 
+void MemoryDirectories::Remove(const std::string& path) {
+  if (nodes_.erase(path) == 0) return;
+  const std::string below = path + "/";
+  for (auto node = nodes_.lower_bound(below);
+       node != nodes_.end() && node->first.starts_with(below);) {
+    node = nodes_.erase(node);
+  }
+  nodes_[ParentOf(path)].change_time = clock_++;
+}
+
 MemoryDirectories::Node* MemoryDirectories::Find(const std::string& path) {
   const auto found = nodes_.find(path);
   return found == nodes_.end() ? nullptr : &found->second;

@@ -34,6 +34,8 @@ class MemoryDirectories final : public HostDirectories {
 
   // Adds `path` (absolute) and the directories above it that are missing; gives the node.
   Node& Add(const std::string& path, HostKind kind = HostKind::kRegular, std::string contents = {});
+  // Takes `path` and everything below it away, as a change of the directory that held it.
+  void Remove(const std::string& path);
   Node* Find(const std::string& path);
   const Node* Find(const std::string& path) const;
   void SetWorkingDirectory(std::optional<std::string> path) { working_ = std::move(path); }
@@ -41,6 +43,9 @@ class MemoryDirectories final : public HostDirectories {
   HostLook Look(const std::string& path, bool follow_link) const override;
   std::optional<std::vector<std::string>> List(const std::string& directory) const override;
   std::optional<std::string> WorkingDirectoryPath() const override { return working_; }
+  // Every change is stamped with a time of its own: a count of the changes.
+  int64_t Now() const override { return clock_; }
+  std::optional<int64_t> ChangeTimeResolution(const std::string&) const override { return 0; }
 
  private:
   std::map<std::string, Node> nodes_;  // by absolute path; "/" is the root
