@@ -13,7 +13,7 @@ using enum LeftOnTerminal;
 constexpr Display kDisplays[] = {
     {"window",   true,  kGraphicalDisplay,    kPassedOver, kTextScreenRows,          "a window showing the PC screen"},
     {"terminal", true,  kControllingTerminal, kRefused,    kWhatThePresenterLeaves,  "the screen in this terminal"},
-    {"none",     false, kNothing,             kPassedOver, kWhatThePresenterLeaves,  "no device: the screen exists only in memory and in screenshots"},
+    {"none",     false, kNothing,             kPassedOver, kWhatThePresenterLeaves,  "no device: the texts on standard output, the screen in screenshots"},
 };
 // clang-format on
 
