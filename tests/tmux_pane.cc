@@ -114,8 +114,11 @@ TmuxPane::~TmuxPane() {
 }
 
 std::string TmuxPane::Tmux(const std::string& arguments) const {
-  // A server of its own, with no configuration, whatever tmux the tests run in.
-  return Run("env -u TMUX tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>&1");
+  // A server of its own, with no configuration, whatever tmux the tests run in, and in a UTF-8
+  // codeset whatever locale they run in: a tmux in another shows a title's other characters
+  // as '_'.
+  return Run("env -u TMUX LC_CTYPE=C.UTF-8 tmux -L " + socket_ + " -f /dev/null " + arguments +
+             " 2>&1");
 }
 
 void TmuxPane::Keys(const std::vector<std::string>& keys) const {
