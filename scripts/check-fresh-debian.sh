@@ -206,13 +206,32 @@ expect_refusal() {
     fail "kelto $* was not refused naming $package"
 }
 expect_refusal libsdl2-2.0-0 --display=window
-# The terminal needs chafa for its mosaic, which a terminal of 80 x 24 shows from the start in
-# the C locale (no Braille, no half blocks).
+# A terminal that answers nothing is not used at all: `script` makes such a one.
 status=0
 script -qec 'stty rows 24 cols 80; exec kelto --display=terminal 2>/tmp/errors' /dev/null \
   </dev/null >/dev/null || status=$?
-echo "kelto --display=terminal in 80 x 24: exit code $status: $(cat /tmp/errors)"
-[[ $status -eq 1 && $(wc -l </tmp/errors) -eq 1 ]] && grep -q "the package libchafa0 " /tmp/errors ||
+echo "kelto --display=terminal where the terminal answers nothing: exit code $status: $(cat /tmp/errors)"
+[[ $status -eq 2 && $(wc -l </tmp/errors) -eq 1 ]] && grep -q "answered none of its questions" /tmp/errors ||
+  fail "a terminal that answers nothing was not refused with one line"
+# A terminal that answers (tmux, brought for the check) needs chafa for its mosaic, which it shows
+# at 80 x 24 from the start in the C locale (no Braille, no half blocks).
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends tmux >/dev/null
+in_tmux() {  # COMMAND: run in an 80 x 24 pane in the C locale; page keys typed until it ends
+  rm -f /tmp/status
+  tmux -L check -f /dev/null new-session -d -x 80 -y 24 \
+    "LC_ALL=C $1; echo \"exit code \$?\" >/tmp/status.new; mv /tmp/status.new /tmp/status"
+  for _ in $(seq 1 300); do
+    [[ -e /tmp/status ]] && break
+    tmux -L check send-keys -t 0 Enter 2>/dev/null || true
+    sleep 0.1
+  done
+  tmux -L check kill-server 2>/dev/null || true
+  cat /tmp/status 2>/dev/null || echo "exit code: none, still running"
+}
+echo "kelto --display=terminal in 80 x 24 in tmux: $(in_tmux 'kelto --display=terminal 2>/tmp/errors'):" \
+  "$(cat /tmp/errors)"
+grep -q '^exit code 1$' /tmp/status && [[ $(wc -l </tmp/errors) -eq 1 ]] &&
+  grep -q "the package libchafa0 " /tmp/errors ||
   fail "kelto --display=terminal was not refused naming libchafa0"
 # The PNG writer needs zlib alone, which every system has: its pictures are written.
 printf 'data.bin\r%58s' '' | kelto --display=none --screenshots=shots >/dev/null 2>/tmp/errors ||
@@ -225,10 +244,8 @@ printf 'data.bin\r%58s' '' | DISPLAY=:0 kelto >/dev/null 2>/tmp/errors || status
 echo "with DISPLAY set and the console on standard output: exit code $status: $(cat /tmp/errors)"
 [[ $status -eq 0 && $(wc -l </tmp/errors) -eq 1 ]] && grep -q 'the package libsdl2-2.0-0 ' /tmp/errors ||
   fail "the window was not passed over with one line"
-script -qec 'stty rows 24 cols 80; kelto data.bin; echo "exit code $?"' /dev/null </dev/null |
-  tr -d '\r' >/tmp/output
-echo "in a terminal: $(tr '\n' ' ' </tmp/output)"
-grep -q 'the package libchafa0 ' /tmp/output && grep -q '^exit code 0$' /tmp/output ||
+echo "in a terminal (tmux): $(in_tmux 'kelto data.bin 2>/tmp/errors'): $(cat /tmp/errors)"
+grep -q '^exit code 0$' /tmp/status && grep -q 'the package libchafa0 ' /tmp/errors ||
   fail "the terminal was not passed over with one line"
 
 cd /
