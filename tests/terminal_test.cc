@@ -227,8 +227,8 @@ std::string FirstDifference(const std::string& shown, const std::string& expecte
   return shown.size() == expected.size() ? "none" : "the lengths";
 }
 
-std::string RandomBytes(size_t size, unsigned seed) {
-  std::mt19937 random(seed);
+std::string RandomBytes(size_t size, unsigned draw) {
+  std::mt19937 random(draw);
   std::string bytes(size, '\0');
   for (char& c : bytes) c = static_cast<char>(random());
   return bytes;

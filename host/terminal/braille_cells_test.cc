@@ -34,8 +34,8 @@ std::unique_ptr<DisplayState> Page(const std::string& block) {
   return screen;
 }
 
-std::string RandomBlock(unsigned seed) {
-  std::mt19937 random(seed);
+std::string RandomBlock(unsigned draw) {
+  std::mt19937 random(draw);
   std::string block(572, '\0');
   for (char& c : block) c = static_cast<char>(random());
   return block;
@@ -54,9 +54,9 @@ int BitShown(const CellFrame& frame, int bit_column, int bit_line) {
 }
 
 TEST(BrailleCells, EveryBitOfAPageIsOneDot) {
-  for (const unsigned seed : {1u, 2u, 3u}) {
-    SCOPED_TRACE(seed);
-    const std::string block = RandomBlock(seed);
+  for (const unsigned draw : {1u, 2u, 3u}) {
+    SCOPED_TRACE(draw);
+    const std::string block = RandomBlock(draw);
     const auto screen = Page(block);
     CellFrame frame(80, 24);
     BrailleCells(*screen, 1, frame);

@@ -165,12 +165,12 @@ namespace {
 // Names that make aliases meet: long names sharing bases and extensions, bases that the number's
 // digits cut to the same letters (ABCDEF~10 and ABCDE~10), valid names that take an alias, names
 // that begin with dots or with characters outside ASCII, and names without an extension.
-std::vector<std::string> CollidingNames(unsigned seed, size_t count) {
+std::vector<std::string> CollidingNames(unsigned draw, size_t count) {
   const char* const bases[] = {
       "abcdef ghi",       "abcde fgh", "abcd", "holiday photo", "Holiday", "...hidden",
       "caf\xc3\xa9 menu", "a+b",       "x",    "report"};
   const char* const extensions[] = {"", ".txt", ".jpg", ".tar.gz", ".JPEG", "."};
-  std::mt19937 random(seed);
+  std::mt19937 random(draw);
   std::vector<std::string> names;
   for (size_t i = 0; i < count; ++i) {
     switch (random() % 4) {
@@ -191,8 +191,8 @@ std::vector<std::string> CollidingNames(unsigned seed, size_t count) {
 }
 
 TEST(DosNamesTest, AliasesFoundWithoutSortingAllNamesAreThoseOfAllNames) {
-  for (const unsigned seed : {1u, 2u, 3u, 4u}) {
-    const std::vector<std::string> names = CollidingNames(seed, 600);
+  for (const unsigned draw : {1u, 2u, 3u, 4u}) {
+    const std::vector<std::string> names = CollidingNames(draw, 600);
     const std::vector<AliasedName> all = ShortAliases(names);
     for (const AliasedName& aliased : all) {
       SCOPED_TRACE(aliased.host_name + " " + aliased.alias);
