@@ -288,6 +288,11 @@ TEST_F(HostileTerminalTest, AStopSetsTheTerminalBackAndGoingOnDrawsAgain) {
 // No display on a terminal: the texts are written to it as into a pipe, Enter ends the name
 // whether the terminal sends CR or LF, and Ctrl+C (the terminal's SIGINT) breaks.
 TEST_F(HostileTerminalTest, NoDisplayOnATerminalShowsTheTextsAndTakesEnterAndCtrlC) {
+#ifdef KELTO_THREAD_SANITIZER
+  // Its run time's own thread may be the one a typed Ctrl+C's SIGINT is given to, and ends
+  // the process there (seen once in five runs).
+  GTEST_SKIP() << "ThreadSanitizer's run time may take the terminal's SIGINT itself";
+#endif
   PtyOptions options;
   options.arguments = {"--display=none"};
   PtyProgram program(folder_.path(), options);
