@@ -207,7 +207,14 @@ TEST_F(HostileTerminalTest, AnEarlySigintIsABreak) {
       program->Signal(SIGINT);
       // A break that finds the first page's prompt acts after its key, as at any page prompt:
       // it ends the program before the second page.
+      // Waited for, not timed: a loaded machine may draw the first page late.
+      const auto given_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
       std::this_thread::sleep_for(milliseconds(300));
+      while (program->Shown().find(kPagePrompt) == std::string::npos &&
+             program->Shown().find("*Break*") == std::string::npos &&
+             std::chrono::steady_clock::now() < given_up) {
+        std::this_thread::sleep_for(milliseconds(20));
+      }
       if (program->Shown().find(kPagePrompt) != std::string::npos) program->Type(" ");
       const int exit_code = ReturnAfterBreak(*program, 0);
       const std::string shown = program->Shown();
