@@ -49,16 +49,23 @@ TerminalReply AreaSize(const std::string& height, const std::string& width) {
   return {"\x1B[14t", "\x1B[4;" + height + ";" + width + "t"};
 }
 
-// Whether the process has SIGINT blocked, from /proc.
-bool BlocksSigint(pid_t pid) {
+// Whether SIGINT is set in one of the process's signal sets ("SigBlk", "ShdPnd"), from /proc.
+bool HasSigintIn(pid_t pid, const std::string& set) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.starts_with("SigBlk:")) {
-      return (std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1) & 1) != 0;
+    if (line.starts_with(set + ":")) {
+      return (std::stoull(line.substr(set.size() + 1), nullptr, 16) >> (SIGINT - 1) & 1) != 0;
     }
   }
   return false;
+}
+bool BlocksSigint(pid_t pid) {
+  return HasSigintIn(pid, "SigBlk");
+}
+// Sent and not yet taken by the program's signal thread, which a loaded machine may start late.
+bool SigintPending(pid_t pid) {
+  return HasSigintIn(pid, "ShdPnd");
 }
 
 class HostileTerminalTest : public ViewingFolderTest {
@@ -206,9 +213,13 @@ TEST_F(HostileTerminalTest, AnEarlySigintIsABreak) {
       usleep(static_cast<useconds_t>(delay) * 1000);
       program->Signal(SIGINT);
       // A break that finds the first page's prompt acts after its key, as at any page prompt:
-      // it ends the program before the second page.
-      // Waited for, not timed: a loaded machine may draw the first page late.
+      // it ends the program before the second page. Waited for, not timed: a loaded machine
+      // may take the signal and draw the first page late, and no key is typed before the
+      // signal is taken.
       const auto given_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (SigintPending(program->pid()) && std::chrono::steady_clock::now() < given_up) {
+        std::this_thread::sleep_for(milliseconds(1));
+      }
       std::this_thread::sleep_for(milliseconds(300));
       while (program->Shown().find(kPagePrompt) == std::string::npos &&
              program->Shown().find("*Break*") == std::string::npos &&
