@@ -65,6 +65,23 @@ PngPalette PaletteOf(const PalettePicture& picture) {
   return palette;
 }
 
+// Where every colour is a grey that `depth` bits say exactly (black and white, or the text
+// screen's greys), the picture is written as greys: the same pixels without a palette chunk.
+bool WrittenAsGreys(const PalettePicture& picture, PngPalette& palette, int depth) {
+  if (palette.has_clear || depth > 8) return false;
+  const int step = 255 / ((1 << depth) - 1);
+  std::array<uint8_t, 256> grey_of{};
+  for (const uint8_t number : palette.numbers) {
+    const Rgb colour = number < picture.colours.size() ? picture.colours[number] : Rgb{};
+    if (colour.red != colour.green || colour.green != colour.blue || colour.red % step != 0) {
+      return false;
+    }
+    grey_of[number] = static_cast<uint8_t>(colour.red / step);
+  }
+  for (const uint8_t number : palette.numbers) palette.index_of[number] = grey_of[number];
+  return true;
+}
+
 int DepthFor(size_t colours) {
   if (colours <= 2) return 1;
   if (colours <= 4) return 2;
@@ -103,6 +120,18 @@ void PackRows(const PalettePicture& picture, const std::array<uint8_t, 256>& ind
   }
 }
 
+void AppendPalette(const PalettePicture& picture, const PngPalette& palette, std::string& png) {
+  std::string colours;
+  for (const uint8_t number : palette.numbers) {
+    const Rgb colour = number < picture.colours.size() ? picture.colours[number] : Rgb{};
+    colours += static_cast<char>(colour.red);
+    colours += static_cast<char>(colour.green);
+    colours += static_cast<char>(colour.blue);
+  }
+  AppendChunk("PLTE", colours, png);
+  if (palette.has_clear) AppendChunk("tRNS", std::string(1, '\0'), png);
+}
+
 }  // namespace
 
 std::string PngOf(const PalettePicture& picture, int level) {
@@ -111,8 +140,9 @@ std::string PngOf(const PalettePicture& picture, int level) {
           static_cast<size_t>(picture.height)) {
     throw std::runtime_error("the picture has no pixels or too few");
   }
-  const PngPalette palette = PaletteOf(picture);
+  PngPalette palette = PaletteOf(picture);
   const int depth = DepthFor(palette.numbers.size());
+  const bool greys = WrittenAsGreys(picture, palette, depth);
   const size_t width = static_cast<size_t>(picture.width);
   const size_t row_bytes = 1 + (width * static_cast<size_t>(depth) + 7) / 8;
   std::vector<Bytef> rows(row_bytes * static_cast<size_t>(picture.height), 0);
@@ -142,17 +172,10 @@ std::string PngOf(const PalettePicture& picture, int level) {
   AppendBigEndian(static_cast<uint32_t>(picture.width), header);
   AppendBigEndian(static_cast<uint32_t>(picture.height), header);
   header += static_cast<char>(depth);
-  header += std::string("\x03\x00\x00\x00", 4);  // a palette, the standard methods, no interlace
+  header += static_cast<char>(greys ? 0 : 3);  // greys, or a palette
+  header += std::string(3, '\0');              // the standard methods, no interlace
   AppendChunk("IHDR", header, png);
-  std::string colours;
-  for (const uint8_t number : palette.numbers) {
-    const Rgb colour = number < picture.colours.size() ? picture.colours[number] : Rgb{};
-    colours += static_cast<char>(colour.red);
-    colours += static_cast<char>(colour.green);
-    colours += static_cast<char>(colour.blue);
-  }
-  AppendChunk("PLTE", colours, png);
-  if (palette.has_clear) AppendChunk("tRNS", std::string(1, '\0'), png);
+  if (!greys) AppendPalette(picture, palette, png);
   AppendChunk("IDAT", packed, png);
   AppendChunk("IEND", "", png);
   return png;

@@ -1,6 +1,7 @@
 // A picture of colour numbers as the bytes of a PNG file, on zlib alone: a palette of the
-// colours the picture uses, in the fewest bits a pixel that hold them (1, 2, 4 or 8), each row
-// unfiltered, since rows of a few flat colours deflate best as they are.
+// colours the picture uses, in the fewest bits a pixel that hold them (1, 2, 4 or 8), or greys
+// where those bits say its colours exactly (no palette chunk then); each row unfiltered, since
+// rows of a few flat colours deflate best as they are.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,9 @@ struct PalettePicture {
 // zlib's levels: 1 is the fastest, 9 the smallest.
 inline constexpr int kFastestPng = 1;
 inline constexpr int kSmallestPng = 9;
+// zlib's default, which PNG tools commonly write: within a few bytes of the smallest for these
+// pictures, at a quarter of its time.
+inline constexpr int kDefaultPng = 6;
 
 // Throws std::runtime_error when zlib fails, the picture is empty or has fewer pixels than its
 // size, or a pixel has no colour.

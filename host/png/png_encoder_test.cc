@@ -78,6 +78,29 @@ TEST(PngOf, AClearNumberIsWhollyTransparentAndCountsAsAColour) {
   EXPECT_EQ(DecodePng(png).rgba, Expected(pixels, colours, 16));
 }
 
+// Colours that the bits of a grey say exactly are written as greys, without a palette chunk;
+// a grey between those steps, or a colour, keeps the palette.
+TEST(PngOf, GreysThatTheDepthSaysNeedNoPalette) {
+  const Rgb black{0, 0, 0}, white{255, 255, 255}, grey{170, 170, 170}, blue{0, 0, 170};
+  const struct {
+    std::vector<Rgb> colours;
+    bool greys;
+  } cases[] = {
+      {{black, white}, true},        {{white, black}, true},
+      {{black, grey}, false},        {{black, grey, white}, true},
+      {{black, blue, white}, false}, {{{17, 17, 17}, {34, 34, 34}, black, white, grey}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.colours.size());
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 70; ++i) pixels.push_back(static_cast<uint8_t>(i * 7 % c.colours.size()));
+    const std::string png = PngOf({10, 7, pixels, c.colours}, kDefaultPng);
+    EXPECT_EQ(png.at(25), c.greys ? 0 : 3);  // the colour type
+    EXPECT_EQ(png.find("PLTE") == std::string::npos, c.greys);
+    EXPECT_EQ(DecodePng(png).rgba, Expected(pixels, c.colours, -1));
+  }
+}
+
 TEST(PngOf, ANumberWithoutAColourIsRefused) {
   const std::vector<Rgb> colours = Colours(4);
   const std::vector<uint8_t> pixels = {1, 4};

@@ -82,9 +82,9 @@ void WriteScreenPng(const std::filesystem::path& path, const DisplayState& scree
   const std::array<Rgb, 16>& palette = screen.mode == kGraphicsMode ? colours.canvas : colours.text;
   std::string png;
   try {
-    // A screenshot is taken at every page: speed matters more than the last few per cent of
-    // size.
-    png = PngOf({kCanvasWidth, kCanvasHeight, numbers, palette}, kFastestPng);
+    // A screenshot is taken at every page: no larger than what PNG tools write of it, and
+    // not the smallest setting's time.
+    png = PngOf({kCanvasWidth, kCanvasHeight, numbers, palette}, kDefaultPng);
   } catch (const std::runtime_error& error) {
     Fail(path, error.what());
   }

@@ -32,6 +32,13 @@ void Canvas::ReadRow(int y, uint8_t* out) const {
   }
 }
 
+bool Canvas::RowsAlike(int y, int other) const {
+  for (int i = 0; i < kWordsPerRow; ++i) {
+    if (WordAt(y * kWordsPerRow + i) != WordAt(other * kWordsPerRow + i)) return false;
+  }
+  return true;
+}
+
 void Canvas::FillRows(int first_y, int last_y, uint8_t colour) {
   const uint64_t word = (uint64_t{colour} & kPixelMask) * 0x1111111111111111u;
   for (int y = first_y; y <= last_y; ++y) {

@@ -139,6 +139,8 @@ class Canvas {
   }
   // The colour numbers of row y, a word at a time, into out[0..639].
   void ReadRow(int y, uint8_t* out) const;
+  // Whether rows y and other hold the same colours: most rows of a picture repeat the row above.
+  bool RowsAlike(int y, int other) const;
   void FillRows(int first_y, int last_y, uint8_t colour);
   void Fill(uint8_t colour) { FillRows(0, kCanvasHeight - 1, colour); }
   // Moves pixel rows [first_y, last_y] up by `by` rows; the vacated rows are not touched.

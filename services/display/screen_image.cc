@@ -57,17 +57,24 @@ TextCellSize TextCellSizeOf(const DisplayState& screen) {
 template <typename Pixel>
 void DrawCanvasPicture(const DisplayState& screen, const std::array<Pixel, 16>& colours,
                        Pixel* pixels, ptrdiff_t pitch) {
-  if constexpr (std::is_same_v<Pixel, uint8_t>) {
-    if (colours == ColourNumbers().canvas) {
-      // The colour numbers themselves: the canvas's rows as they are.
-      for (int y = 0; y < kCanvasHeight; ++y) screen.canvas.ReadRow(y, pixels + y * pitch);
-      return;
-    }
-  }
+  bool numbers = false;
+  if constexpr (std::is_same_v<Pixel, uint8_t>) numbers = colours == ColourNumbers().canvas;
   std::array<uint8_t, kCanvasWidth> row;
   for (int y = 0; y < kCanvasHeight; ++y) {
-    screen.canvas.ReadRow(y, row.data());
     Pixel* out = pixels + y * pitch;
+    // A row like the one above is that row's copy (a bit cell's rows, the blank ones).
+    if (y > 0 && screen.canvas.RowsAlike(y, y - 1)) {
+      std::copy_n(out - pitch, kCanvasWidth, out);
+      continue;
+    }
+    if constexpr (std::is_same_v<Pixel, uint8_t>) {
+      if (numbers) {
+        // The colour numbers themselves: the canvas's row as it is.
+        screen.canvas.ReadRow(y, out);
+        continue;
+      }
+    }
+    screen.canvas.ReadRow(y, row.data());
     for (int x = 0; x < kCanvasWidth; ++x) out[x] = colours[row[x] & 0x0F];
   }
 }
