@@ -22,8 +22,9 @@ struct Cell {
     kUnknown,  // whatever the terminal shows there: drawn anew whatever is wanted
     kKeep,     // wanted: what is there stays (a picture drawn by other means)
   };
-  Kind kind = Kind::kText;
-  char32_t glyph = U' ';
+  // In one word: a terminal of 300 x 90 keeps two frames of 27,000 cells.
+  Kind kind : 8 = Kind::kText;
+  char32_t glyph : 24 = U' ';  // Unicode ends at 21 bits
   uint32_t ink = kDefaultColour;
   uint32_t paper = kDefaultColour;
 
@@ -37,6 +38,7 @@ struct Cell {
   static Cell Keep() { return {Kind::kKeep, U' ', 0, 0}; }
   bool operator==(const Cell&) const = default;
 };
+static_assert(sizeof(Cell) == 12);
 
 class CellFrame {
  public:

@@ -317,7 +317,9 @@ bool TerminalPresenter::Present(Clock::time_point, bool) {
   }
   const TerminalSize size = terminal_.Size();
   if (size.columns <= 0 || size.rows <= 0) return false;
-  std::string body;
+  // Room in front for the code that hides the cursor.
+  constexpr size_t kBodyStart = sizeof kHideCursor - 1;
+  std::string body(kBodyStart, '\0');
   if (size.columns != shown_size_.columns || size.rows != shown_size_.rows ||
       size.width_pixels != shown_size_.width_pixels ||
       size.height_pixels != shown_size_.height_pixels) {
@@ -354,15 +356,16 @@ bool TerminalPresenter::Present(Clock::time_point, bool) {
   }
   writer_.Write(wanted, body);
 
-  std::string out;
-  if (!body.empty() && cursor_shown_.value_or(true)) {
-    // No cursor jumping about while the cells are drawn.
-    out += kHideCursor;
+  // No cursor jumping about while the cells are drawn; said in front of them without a copy of
+  // them, which for a whole frame is the largest string the program makes.
+  if (body.size() > kBodyStart && cursor_shown_.value_or(true)) {
+    body.replace(0, kBodyStart, kHideCursor);
     cursor_shown_ = false;
+  } else {
+    body.erase(0, kBodyStart);
   }
-  out += body;
-  PresentCursor(first_row, out);
-  if (!out.empty()) terminal_.Write(out);
+  PresentCursor(first_row, body);
+  if (!body.empty()) terminal_.Write(body);
   return true;
 }
 
