@@ -15,21 +15,22 @@
 namespace kelto {
 
 void CheckScreenshotDirectory(const std::filesystem::path& directory) {
-  const std::string shown = ShellQuoted(directory.string());
+  // Only for a refusal: the quoting asks for the user's locale.
+  const auto shown = [&directory] { return ShellQuoted(directory.string()); };
   // Made with its missing parents, as mkdir -p makes them.
   std::error_code error;
   std::filesystem::create_directories(directory, error);
   if (error) {
-    throw CommandLineError("kelto: cannot make the screenshot directory " + shown + ": " +
+    throw CommandLineError("kelto: cannot make the screenshot directory " + shown() + ": " +
                            error.message());
   }
   if (!std::filesystem::is_directory(directory, error)) {
-    throw CommandLineError("kelto: cannot write screenshots into " + shown + ": Not a directory");
+    throw CommandLineError("kelto: cannot write screenshots into " + shown() + ": Not a directory");
   }
   std::string probe = (directory / ".kelto-probe-XXXXXX").string();
   const int fd = mkstemp(probe.data());
   if (fd < 0) {
-    throw CommandLineError("kelto: cannot write screenshots into " + shown + ": " +
+    throw CommandLineError("kelto: cannot write screenshots into " + shown() + ": " +
                            std::strerror(errno));
   }
   close(fd);

@@ -37,15 +37,23 @@ struct PngPalette {
   bool has_clear = false;
 };
 
-PngPalette PaletteOf(const PalettePicture& picture) {
+// Which rows repeat the row above: a picture of the screen repeats most rows, and each is then
+// looked at once.
+void FindRepeatedRows(const PalettePicture& picture, std::vector<uint8_t>& repeats) {
+  const size_t width = static_cast<size_t>(picture.width);
+  repeats.assign(static_cast<size_t>(picture.height), 0);
+  for (size_t y = 1; y < repeats.size(); ++y) {
+    const uint8_t* row = picture.pixels.data() + y * width;
+    repeats[y] = std::memcmp(row, row - width, width) == 0;
+  }
+}
+
+PngPalette PaletteOf(const PalettePicture& picture, const std::vector<uint8_t>& repeats) {
   std::array<bool, 256> used{};
   const size_t width = static_cast<size_t>(picture.width);
-  const uint8_t* previous = nullptr;
   for (size_t y = 0; y < static_cast<size_t>(picture.height); ++y) {
+    if (repeats[y]) continue;
     const uint8_t* row = picture.pixels.data() + y * width;
-    // A picture of the screen repeats most rows: each is looked at once.
-    if (previous != nullptr && std::memcmp(row, previous, width) == 0) continue;
-    previous = row;
     for (size_t x = 0; x < width; ++x) used[row[x]] = true;
   }
   PngPalette palette;
@@ -82,6 +90,53 @@ bool WrittenAsGreys(const PalettePicture& picture, PngPalette& palette, int dept
   return true;
 }
 
+// zlib's state and the picture's rows, kept from one picture to the next: a screen's 320 KB
+// would otherwise be taken from the system and given back at every page.
+class PictureDeflater {
+ public:
+  static PictureDeflater& OfThisThread() {
+    thread_local PictureDeflater deflater;
+    return deflater;
+  }
+  ~PictureDeflater() {
+    if (ready_) deflateEnd(&stream_);
+  }
+  std::vector<Bytef>& rows() { return rows_; }
+  std::vector<uint8_t>& repeats() { return repeats_; }
+
+  // The rows as a zlib stream, until the next call.
+  std::string_view Deflate(int level) {
+    if (!ready_ || level != level_) {
+      if (ready_) deflateEnd(&stream_);
+      ready_ = false;
+      stream_ = z_stream{};
+      if (deflateInit(&stream_, level) != Z_OK) Fail();
+      ready_ = true;
+      level_ = level;
+    } else if (deflateReset(&stream_) != Z_OK) {
+      Fail();
+    }
+    const uLong bound = deflateBound(&stream_, static_cast<uLong>(rows_.size()));
+    if (out_.size() < bound) out_.resize(bound);
+    stream_.next_in = rows_.data();
+    stream_.avail_in = static_cast<uInt>(rows_.size());
+    stream_.next_out = out_.data();
+    stream_.avail_out = static_cast<uInt>(out_.size());
+    if (deflate(&stream_, Z_FINISH) != Z_STREAM_END) Fail();
+    return {reinterpret_cast<const char*>(out_.data()), static_cast<size_t>(stream_.total_out)};
+  }
+
+ private:
+  [[noreturn]] static void Fail() { throw std::runtime_error("the picture cannot be compressed"); }
+
+  z_stream stream_{};
+  bool ready_ = false;
+  int level_ = 0;
+  std::vector<Bytef> rows_;
+  std::vector<uint8_t> repeats_;
+  std::vector<Bytef> out_;
+};
+
 int DepthFor(size_t colours) {
   if (colours <= 2) return 1;
   if (colours <= 4) return 2;
@@ -92,14 +147,14 @@ int DepthFor(size_t colours) {
 // Each row behind its filter byte (0: none), `kDepth` bits a pixel, the left pixel in the
 // highest bits of its byte.
 template <int kDepth>
-void PackRows(const PalettePicture& picture, const std::array<uint8_t, 256>& index_of,
-              size_t row_bytes, Bytef* rows) {
+void PackRows(const PalettePicture& picture, const std::vector<uint8_t>& repeats,
+              const std::array<uint8_t, 256>& index_of, size_t row_bytes, Bytef* rows) {
   constexpr size_t kPerByte = 8 / kDepth;
   const size_t width = static_cast<size_t>(picture.width);
   for (size_t y = 0; y < static_cast<size_t>(picture.height); ++y) {
     Bytef* out = rows + y * row_bytes;
     const uint8_t* in = picture.pixels.data() + y * width;
-    if (y > 0 && std::memcmp(in, in - width, width) == 0) {
+    if (repeats[y]) {
       std::memcpy(out, out - row_bytes, row_bytes);
       continue;
     }
@@ -140,32 +195,30 @@ std::string PngOf(const PalettePicture& picture, int level) {
           static_cast<size_t>(picture.height)) {
     throw std::runtime_error("the picture has no pixels or too few");
   }
-  PngPalette palette = PaletteOf(picture);
+  PictureDeflater& deflater = PictureDeflater::OfThisThread();
+  FindRepeatedRows(picture, deflater.repeats());
+  const std::vector<uint8_t>& repeats = deflater.repeats();
+  PngPalette palette = PaletteOf(picture, repeats);
   const int depth = DepthFor(palette.numbers.size());
   const bool greys = WrittenAsGreys(picture, palette, depth);
   const size_t width = static_cast<size_t>(picture.width);
   const size_t row_bytes = 1 + (width * static_cast<size_t>(depth) + 7) / 8;
-  std::vector<Bytef> rows(row_bytes * static_cast<size_t>(picture.height), 0);
+  std::vector<Bytef>& rows = deflater.rows();
+  rows.resize(row_bytes * static_cast<size_t>(picture.height));  // each byte is written below
   switch (depth) {
     case 1:
-      PackRows<1>(picture, palette.index_of, row_bytes, rows.data());
+      PackRows<1>(picture, repeats, palette.index_of, row_bytes, rows.data());
       break;
     case 2:
-      PackRows<2>(picture, palette.index_of, row_bytes, rows.data());
+      PackRows<2>(picture, repeats, palette.index_of, row_bytes, rows.data());
       break;
     case 4:
-      PackRows<4>(picture, palette.index_of, row_bytes, rows.data());
+      PackRows<4>(picture, repeats, palette.index_of, row_bytes, rows.data());
       break;
     default:
-      PackRows<8>(picture, palette.index_of, row_bytes, rows.data());
+      PackRows<8>(picture, repeats, palette.index_of, row_bytes, rows.data());
   }
-  uLongf packed_size = compressBound(static_cast<uLong>(rows.size()));
-  std::string packed(packed_size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size, rows.data(),
-                static_cast<uLong>(rows.size()), level) != Z_OK) {
-    throw std::runtime_error("the picture cannot be compressed");
-  }
-  packed.resize(packed_size);
+  const std::string_view packed = deflater.Deflate(level);
 
   std::string png = "\x89PNG\r\n\x1A\n";
   std::string header;

@@ -1,12 +1,12 @@
 #include "host/png/png_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,11 +17,6 @@
 
 namespace kelto {
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 [[noreturn]] void Fail(const std::filesystem::path& path, const std::string& cause) {
   throw std::runtime_error(ShellQuoted(path.string()) + ": " + cause);
@@ -59,15 +54,20 @@ class TemporaryBeside {
 
 void WriteAtomically(const std::filesystem::path& path, const std::string& bytes) {
   TemporaryBeside temporary(path);
-  {
-    File file(std::fopen(temporary.path().c_str(), "wb"));
-    if (!file) Fail(path, std::strerror(errno));
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
-        std::fflush(file.get()) != 0 || std::ferror(file.get())) {
-      Fail(path, std::strerror(errno));
+  // One write of a picture's two kilobytes, without a stream's buffer between.
+  const int file = open(temporary.path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (file < 0) Fail(path, std::strerror(errno));
+  for (size_t written = 0; written < bytes.size();) {
+    const ssize_t n = write(file, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : EIO;
+      close(file);
+      Fail(path, std::strerror(error));
     }
-    if (std::fclose(file.release()) != 0) Fail(path, std::strerror(errno));
+    written += static_cast<size_t>(n);
   }
+  if (close(file) != 0) Fail(path, std::strerror(errno));
   temporary.RenameTo(path);
 }
 
