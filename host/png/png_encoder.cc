@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/png/row_deflate.h"
+
 namespace kelto {
 namespace {
 
@@ -90,8 +92,8 @@ bool WrittenAsGreys(const PalettePicture& picture, PngPalette& palette, int dept
   return true;
 }
 
-// zlib's state and the picture's rows, kept from one picture to the next: a screen's 320 KB
-// would otherwise be taken from the system and given back at every page.
+// The picture's rows and zlib's state, kept from one picture to the next: they would otherwise
+// be taken from the system and given back at every page.
 class PictureDeflater {
  public:
   static PictureDeflater& OfThisThread() {
@@ -104,8 +106,13 @@ class PictureDeflater {
   std::vector<Bytef>& rows() { return rows_; }
   std::vector<uint8_t>& repeats() { return repeats_; }
 
-  // The rows as a zlib stream, until the next call.
-  std::string_view Deflate(int level) {
+  // The rows (of `row_bytes` each) as a zlib stream, until the next call.
+  std::string_view Deflate(PngCompression compression, size_t row_bytes) {
+    if (compression == PngCompression::kScreen) {
+      screen_stream_ = DeflateRows(rows_, row_bytes);
+      return screen_stream_;
+    }
+    const int level = compression == PngCompression::kFastest ? 1 : 9;
     if (!ready_ || level != level_) {
       if (ready_) deflateEnd(&stream_);
       ready_ = false;
@@ -135,6 +142,7 @@ class PictureDeflater {
   std::vector<Bytef> rows_;
   std::vector<uint8_t> repeats_;
   std::vector<Bytef> out_;
+  std::string screen_stream_;
 };
 
 int DepthFor(size_t colours) {
@@ -189,7 +197,7 @@ void AppendPalette(const PalettePicture& picture, const PngPalette& palette, std
 
 }  // namespace
 
-std::string PngOf(const PalettePicture& picture, int level) {
+std::string PngOf(const PalettePicture& picture, PngCompression compression) {
   if (picture.width <= 0 || picture.height <= 0 ||
       picture.pixels.size() / static_cast<size_t>(picture.width) <
           static_cast<size_t>(picture.height)) {
@@ -218,7 +226,7 @@ std::string PngOf(const PalettePicture& picture, int level) {
     default:
       PackRows<8>(picture, repeats, palette.index_of, row_bytes, rows.data());
   }
-  const std::string_view packed = deflater.Deflate(level);
+  const std::string_view packed = deflater.Deflate(compression, row_bytes);
 
   std::string png = "\x89PNG\r\n\x1A\n";
   std::string header;

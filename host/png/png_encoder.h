@@ -20,15 +20,17 @@ struct PalettePicture {
   int clear = -1;                   // a number whose pixels are wholly transparent, if any
 };
 
-// zlib's levels: 1 is the fastest, 9 the smallest.
-inline constexpr int kFastestPng = 1;
-inline constexpr int kSmallestPng = 9;
-// zlib's default, which PNG tools commonly write: within a few bytes of the smallest for these
-// pictures, at a quarter of its time.
-inline constexpr int kDefaultPng = 6;
+// How the rows are compressed.
+enum class PngCompression {
+  // For pictures of the screen (a few flat colours, rows repeated): smaller there than zlib's
+  // smallest setting, in less time than its default. Its tables grow with the picture.
+  kScreen,
+  kFastest,   // zlib's fastest setting
+  kSmallest,  // zlib's smallest, for a picture of any size in zlib's fixed memory
+};
 
 // Throws std::runtime_error when zlib fails, the picture is empty or has fewer pixels than its
 // size, or a pixel has no colour.
-std::string PngOf(const PalettePicture& picture, int level);
+std::string PngOf(const PalettePicture& picture, PngCompression compression);
 
 }  // namespace kelto

@@ -52,8 +52,9 @@ TEST(PngOf, TheFewestBitsThatHoldTheColoursItShows) {
     for (const int width : {1, 7, 9, 77, 640}) {
       SCOPED_TRACE(std::to_string(c.used) + " colours, " + std::to_string(width) + " wide");
       const std::vector<uint8_t> pixels = Pixels(width, 100, c.used);
-      for (const int level : {kFastestPng, kSmallestPng}) {
-        const std::string png = PngOf({width, 100, pixels, colours}, level);
+      for (const PngCompression compression :
+           {PngCompression::kScreen, PngCompression::kFastest, PngCompression::kSmallest}) {
+        const std::string png = PngOf({width, 100, pixels, colours}, compression);
         EXPECT_EQ(DepthOf(png), c.depth);
         const RgbaPicture read = DecodePng(png);
         EXPECT_EQ(read.width, width);
@@ -67,12 +68,12 @@ TEST(PngOf, TheFewestBitsThatHoldTheColoursItShows) {
 TEST(PngOf, AClearNumberIsWhollyTransparentAndCountsAsAColour) {
   const std::vector<Rgb> colours = Colours(17);
   std::vector<uint8_t> pixels = {3, 3, 16, 3, 5, 16};
-  std::string png = PngOf({3, 2, pixels, colours, 16}, kSmallestPng);
+  std::string png = PngOf({3, 2, pixels, colours, 16}, PngCompression::kSmallest);
   EXPECT_EQ(DepthOf(png), 2);
   EXPECT_EQ(DecodePng(png).rgba, Expected(pixels, colours, 16));
   // Unused, it takes no place in the palette.
   pixels = {3, 3, 3, 3, 5, 3};
-  png = PngOf({3, 2, pixels, colours, 16}, kSmallestPng);
+  png = PngOf({3, 2, pixels, colours, 16}, PngCompression::kSmallest);
   EXPECT_EQ(DepthOf(png), 1);
   EXPECT_EQ(png.find("tRNS"), std::string::npos);
   EXPECT_EQ(DecodePng(png).rgba, Expected(pixels, colours, 16));
@@ -94,7 +95,7 @@ TEST(PngOf, GreysThatTheDepthSaysNeedNoPalette) {
     SCOPED_TRACE(c.colours.size());
     std::vector<uint8_t> pixels;
     for (int i = 0; i < 70; ++i) pixels.push_back(static_cast<uint8_t>(i * 7 % c.colours.size()));
-    const std::string png = PngOf({10, 7, pixels, c.colours}, kDefaultPng);
+    const std::string png = PngOf({10, 7, pixels, c.colours}, PngCompression::kScreen);
     EXPECT_EQ(png.at(25), c.greys ? 0 : 3);  // the colour type
     EXPECT_EQ(png.find("PLTE") == std::string::npos, c.greys);
     EXPECT_EQ(DecodePng(png).rgba, Expected(pixels, c.colours, -1));
@@ -104,7 +105,7 @@ TEST(PngOf, GreysThatTheDepthSaysNeedNoPalette) {
 TEST(PngOf, ANumberWithoutAColourIsRefused) {
   const std::vector<Rgb> colours = Colours(4);
   const std::vector<uint8_t> pixels = {1, 4};
-  EXPECT_THROW(PngOf({2, 1, pixels, colours}, kFastestPng), std::runtime_error);
+  EXPECT_THROW(PngOf({2, 1, pixels, colours}, PngCompression::kFastest), std::runtime_error);
 }
 
 }  // namespace

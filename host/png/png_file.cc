@@ -82,9 +82,9 @@ void WriteScreenPng(const std::filesystem::path& path, const DisplayState& scree
   const std::array<Rgb, 16>& palette = screen.mode == kGraphicsMode ? colours.canvas : colours.text;
   std::string png;
   try {
-    // A screenshot is taken at every page: no larger than what PNG tools write of it, and
-    // not the smallest setting's time.
-    png = PngOf({kCanvasWidth, kCanvasHeight, numbers, palette}, kDefaultPng);
+    // A screenshot is taken at every page: the deflater made for the screen is both the
+    // smallest and quick.
+    png = PngOf({kCanvasWidth, kCanvasHeight, numbers, palette}, PngCompression::kScreen);
   } catch (const std::runtime_error& error) {
     Fail(path, error.what());
   }

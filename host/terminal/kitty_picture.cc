@@ -45,7 +45,8 @@ std::string PngOf(const IndexedPicture& picture) {
   // The clear pixel is one more colour, wholly transparent.
   std::array<Rgb, kClearPixel + 1> colours{};
   std::copy(picture.palette.begin(), picture.palette.end(), colours.begin());
-  return PngOf({picture.width, picture.height, picture.pixels, colours, kClearPixel}, kSmallestPng);
+  return PngOf({picture.width, picture.height, picture.pixels, colours, kClearPixel},
+               PngCompression::kSmallest);
 }
 
 std::string KittyPicture(const IndexedPicture& picture, uint32_t id) {

@@ -45,7 +45,7 @@ int WritePng(const char* path, int size) {
   try {
     const std::string png = kelto::PngOf(
         {.width = size, .height = size, .pixels = numbers, .colours = colours, .clear = 0},
-        kelto::kSmallestPng);
+        kelto::PngCompression::kSmallest);
     std::ofstream out(path, std::ios::binary);
     out << png;
     if (!out.good()) throw std::runtime_error("cannot be written");
