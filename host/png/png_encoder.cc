@@ -112,14 +112,9 @@ class PictureDeflater {
       screen_stream_ = DeflateRows(rows_, row_bytes);
       return screen_stream_;
     }
-    const int level = compression == PngCompression::kFastest ? 1 : 9;
-    if (!ready_ || level != level_) {
-      if (ready_) deflateEnd(&stream_);
-      ready_ = false;
-      stream_ = z_stream{};
-      if (deflateInit(&stream_, level) != Z_OK) Fail();
+    if (!ready_) {
+      if (deflateInit(&stream_, Z_BEST_COMPRESSION) != Z_OK) Fail();
       ready_ = true;
-      level_ = level;
     } else if (deflateReset(&stream_) != Z_OK) {
       Fail();
     }
@@ -138,7 +133,6 @@ class PictureDeflater {
 
   z_stream stream_{};
   bool ready_ = false;
-  int level_ = 0;
   std::vector<Bytef> rows_;
   std::vector<uint8_t> repeats_;
   std::vector<Bytef> out_;

@@ -25,7 +25,6 @@ enum class PngCompression {
   // For pictures of the screen (a few flat colours, rows repeated): smaller there than zlib's
   // smallest setting, in less time than its default. Its tables grow with the picture.
   kScreen,
-  kFastest,   // zlib's fastest setting
   kSmallest,  // zlib's smallest, for a picture of any size in zlib's fixed memory
 };
 

@@ -53,7 +53,7 @@ TEST(PngOf, TheFewestBitsThatHoldTheColoursItShows) {
       SCOPED_TRACE(std::to_string(c.used) + " colours, " + std::to_string(width) + " wide");
       const std::vector<uint8_t> pixels = Pixels(width, 100, c.used);
       for (const PngCompression compression :
-           {PngCompression::kScreen, PngCompression::kFastest, PngCompression::kSmallest}) {
+           {PngCompression::kScreen, PngCompression::kSmallest}) {
         const std::string png = PngOf({width, 100, pixels, colours}, compression);
         EXPECT_EQ(DepthOf(png), c.depth);
         const RgbaPicture read = DecodePng(png);
@@ -105,7 +105,7 @@ TEST(PngOf, GreysThatTheDepthSaysNeedNoPalette) {
 TEST(PngOf, ANumberWithoutAColourIsRefused) {
   const std::vector<Rgb> colours = Colours(4);
   const std::vector<uint8_t> pixels = {1, 4};
-  EXPECT_THROW(PngOf({2, 1, pixels, colours}, PngCompression::kFastest), std::runtime_error);
+  EXPECT_THROW(PngOf({2, 1, pixels, colours}, PngCompression::kScreen), std::runtime_error);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "host/png/row_deflate.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -8,8 +10,6 @@
 #include <cstring>
 #include <memory>
 #include <vector>
-
-#include "host/png/png_checksums.h"
 
 namespace kelto {
 namespace {
@@ -697,7 +697,8 @@ std::string DeflateRows(std::span<const uint8_t> rows, size_t row_bytes) {
     WriteBlock(tokens, CodesFor(CountsOf(tokens)), bits);
   }
   bits.Finish();
-  const uint32_t adler = Adler32(rows);
+  const uint32_t adler =
+      static_cast<uint32_t>(adler32(1, rows.data(), static_cast<uInt>(rows.size())));
   for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(adler >> shift);
   return out;
 }

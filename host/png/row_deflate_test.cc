@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "host/png/png_checksums.h"
-
 namespace kelto {
 namespace {
 
@@ -104,17 +102,6 @@ TEST_F(RowDeflateTest, EveryStreamInflatesToItsRows) {
     SCOPED_TRACE(c.name);
     const std::string stream = DeflateRows(c.rows, c.row_bytes);
     EXPECT_EQ(Inflated(stream, c.rows.size()), c.rows);
-  }
-}
-
-TEST_F(RowDeflateTest, ChecksumsAreThoseOfThePngFormat) {
-  // Lengths about the points where the sums are reduced.
-  for (const size_t size : {0, 1, 15, 16, 17, 5551, 5552, 5553, 5568, 11104, 65536, 100003}) {
-    SCOPED_TRACE(size);
-    const std::vector<uint8_t> bytes =
-        size % 2 == 1 ? std::vector<uint8_t>(size, 0xFF) : Random(size, 256);
-    EXPECT_EQ(Adler32(bytes), adler32(1, bytes.data(), static_cast<uInt>(bytes.size())));
-    EXPECT_EQ(Crc32(bytes), crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
   }
 }
 
