@@ -11,10 +11,8 @@ std::vector<const Display*> ChooseDisplays(const Options& options,
   if (options.display != nullptr) {
     if (!surroundings.Built(*options.display)) {
       throw CommandLineError(
-          "kelto: --display=" + std::string(options.display->name) + " is not available: " +
-          std::string(surroundings.modules_unreachable
-                          ? "the program that loads its module is not installed beside it"
-                          : "its module is not installed beside the program") +
+          "kelto: --display=" + std::string(options.display->name) +
+          " is not available: " + std::string(surroundings.ModuleMissingReason()) +
           "; use --display=" + std::string(Displays().back().name));
     }
     if (const std::optional<std::string> line = surroundings.NotUsed(*options.display)) {

@@ -125,11 +125,10 @@ void TellFallingBack(const kelto::Options& options, const kelto::Surroundings& s
   for (const kelto::Display& display : kelto::Displays()) {
     if (!display.has_module || !surroundings.Shows(display.need)) continue;
     std::fprintf(stderr,
-                 "kelto: the %.*s display is not available here (%s): only the texts are shown\n",
+                 "kelto: the %.*s display is not available here (%.*s): only the texts are shown\n",
                  static_cast<int>(display.name.size()), display.name.data(),
-                 surroundings.modules_unreachable
-                     ? "the program that loads its module is not installed beside it"
-                     : "its module is not installed beside the program");
+                 static_cast<int>(surroundings.ModuleMissingReason().size()),
+                 surroundings.ModuleMissingReason().data());
     return;
   }
 }

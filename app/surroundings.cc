@@ -42,6 +42,11 @@ std::optional<std::string> Surroundings::NotUsed(const Display& display) const {
   return std::nullopt;
 }
 
+std::string_view Surroundings::ModuleMissingReason() const {
+  return modules_unreachable ? "the program that loads its module is not installed beside it"
+                             : "its module is not installed beside the program";
+}
+
 bool TermIsDumb() {
   const char* term = std::getenv("TERM");
   return term != nullptr && std::string_view(term) == "dumb";
@@ -54,7 +59,6 @@ Surroundings ReadSurroundings(bool input_is_data) {
   surroundings.graphical_display = IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
   const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   surroundings.controlling_terminal = terminal >= 0;
-  surroundings.dumb_terminal = TermIsDumb();
   if (terminal >= 0) close(terminal);
   return surroundings;
 }

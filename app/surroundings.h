@@ -28,6 +28,9 @@ struct Surroundings {
   // Why a display cannot be used here though it could be reached, as a line for standard
   // error; nothing when it can.
   std::optional<std::string> NotUsed(const Display& display) const;
+  // Why a display with a module cannot be had: its module, or the program that loads it, is
+  // not installed.
+  std::string_view ModuleMissingReason() const;
 };
 
 // Whether TERM says the terminal shows text alone.

@@ -139,8 +139,6 @@ TEST_F(MessagesTest, FileThatCannotBeViewedIsRefusedBeforeTheStart) {
   EXPECT_EQ(zeros.output, WholeViewing("C:\\DEV\\ZERO"));
 }
 
-// As an ordinary user (root reads every file): a copy of the program in a folder that user can
-// enter, run with that user's ids.
 TEST_F(MessagesTest, NoXServerAtTheDisplayIsSaidSoAndNotAsAMissingLibrary) {
   if (std::filesystem::exists("/tmp/.X11-unix/X64999")) GTEST_SKIP() << "a server at :64999";
   ProgramOptions options;
@@ -153,6 +151,8 @@ TEST_F(MessagesTest, NoXServerAtTheDisplayIsSaidSoAndNotAsAMissingLibrary) {
             "(--display=terminal or --display=none view without one)\n");
 }
 
+// As an ordinary user (root reads every file): a copy of the program in a folder that user can
+// enter, run with that user's ids.
 TEST_F(MessagesTest, UnreadableFileIsRefusedAndItsReasonTold) {
   std::vector<std::string> as_user;
   if (geteuid() == 0) {

@@ -71,11 +71,6 @@ void SetLimit(int resource, long long value) {
   }
 }
 
-std::string ReadWhole(const std::filesystem::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(stream), {});
-}
-
 }  // namespace
 
 PtyProgram::PtyProgram(const std::filesystem::path& folder, const PtyOptions& options)
@@ -259,7 +254,7 @@ int PtyProgram::AwaitEnd() {
 }
 
 std::string PtyProgram::Errors() const {
-  return ReadWhole(own_.path() / "stderr");
+  return own_.Read("stderr");
 }
 
 long PtyProgram::PeakResidentKib() const {

@@ -213,8 +213,7 @@ void RealTerminalTest::View(const Terminal& kind) {
   terminal.Key("BackSpace");
   terminal.Key("Return");
 
-  ASSERT_TRUE(AwaitTrue([&] { return std::filesystem::exists(Shot(1)); }, std::chrono::minutes(1)))
-      << "no page 1";
+  ASSERT_TRUE(AwaitFile(Shot(1))) << "no page 1";
   const ScreenImage page_one = ReadPng(Shot(1));
   PageOnScreen page;
   const bool matched = AwaitTrue(
@@ -246,9 +245,7 @@ void RealTerminalTest::View(const Terminal& kind) {
   // One key, one page: the next one on the screen, and no further one drawn.
   for (int next = 2; next <= 3; ++next) {
     terminal.Key("space");
-    ASSERT_TRUE(
-        AwaitTrue([&] { return std::filesystem::exists(Shot(next)); }, std::chrono::minutes(1)))
-        << "no page " << next;
+    ASSERT_TRUE(AwaitFile(Shot(next))) << "no page " << next;
     int shown = 0;
     EXPECT_TRUE(AwaitTrue(
         [&] {
@@ -262,9 +259,7 @@ void RealTerminalTest::View(const Terminal& kind) {
   }
   for (int next = 4; next <= kPages; ++next) {
     terminal.Key("space");
-    ASSERT_TRUE(
-        AwaitTrue([&] { return std::filesystem::exists(Shot(next)); }, std::chrono::minutes(1)))
-        << "no page " << next;
+    ASSERT_TRUE(AwaitFile(Shot(next))) << "no page " << next;
     ASSERT_FALSE(std::filesystem::exists(Shot(next + 1))) << "two pages for one key";
   }
   terminal.Key("space");

@@ -68,11 +68,6 @@ Tone Measure(const std::string& bytes) {
   return tone;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class WindowKeysTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -93,13 +88,7 @@ class WindowKeysTest : public ::testing::Test {
   std::vector<std::string> DiskAudio() const {
     return {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (folder_.path() / "beep.raw").string()};
   }
-  std::set<std::string> Files() const {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
-  }
+  std::set<std::string> Files() const { return Names(folder_.path()); }
   void Close(WindowedProgram& program) {
     server_.Tool({"xdotool", "windowclose", program.window()});
     const auto result = program.Wait();
@@ -149,7 +138,7 @@ TEST_F(WindowKeysTest, TheLayoutsCharactersAreTypedInTheCodePageAndOpenTheFileOf
     std::set<std::string> after = Files();
     after.erase("beep.raw");
     EXPECT_EQ(after, before);
-    EXPECT_EQ(Measure(ReadFile(folder_.path() / "beep.raw")).tones, 1u);
+    EXPECT_EQ(Measure(folder_.Read("beep.raw")).tones, 1u);
     std::filesystem::remove(folder_.path() / c.name);
   }
 }
@@ -162,7 +151,7 @@ TEST_F(WindowKeysTest, ABeepIsThePcSpeakersBellThroughTheSoundDeviceAndBeepsDoNo
   program->Keys({"Up"});
   std::this_thread::sleep_for(milliseconds(900));
   Close(*program);
-  const Tone tone = Measure(ReadFile(folder_.path() / "beep.raw"));
+  const Tone tone = Measure(folder_.Read("beep.raw"));
   EXPECT_EQ(tone.tones, 2u);
   // 31/64 s at 48 kHz, 23,250 samples; 1,193,182 Hz / 1331, 896.5 Hz.
   EXPECT_EQ(tone.length, 23250u);

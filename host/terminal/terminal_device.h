@@ -59,8 +59,6 @@ class TerminalDevice {
   bool WaitForInput(std::chrono::milliseconds limit) const;
 
  private:
-  void SetRaw();
-
   int fd_ = -1;
   bool raw_ = false;
   // A write, a suspension or a resumption at a time; a suspension waits no longer than a while

@@ -54,13 +54,11 @@ PageScreen::Shown PageScreen::Frame(const DisplayState& screen, Clock::time_poin
   redraw_ = false;
   cursor_lit_ = lit;
   DrawScreen(screen, cursor && lit, screen_.data(), kCanvasWidth);
+  // The screen's pixels turned into the canvas's words before they are scaled: a large page
+  // shows each of them many times.
+  std::transform(screen_.begin(), screen_.end(), screen_.begin(), CanvasWord);
   const PixelRect whole{0, 0, kCanvasWidth, kCanvasHeight};
   CopyScaled(screen_.data(), kCanvasWidth, whole, area_, canvas_.data(), width_);
-  const PixelRect shown = TargetPixelsOf(area_, whole);
-  for (int y = shown.y; y < shown.y + shown.height; ++y) {
-    uint32_t* row = canvas_.data() + static_cast<size_t>(y) * width_;
-    std::transform(row + shown.x, row + shown.x + shown.width, row + shown.x, CanvasWord);
-  }
   return Shown::kAll;
 }
 

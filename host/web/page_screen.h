@@ -39,14 +39,12 @@ class PageScreen {
   const ShownArea& area() const { return area_; }
   // Beeps sounded since the last look.
   uint32_t TakeBeeps(const DisplayState& screen);
-  // The next screen is drawn whole, whatever has changed (a new run, a new size).
-  void Redraw() { redraw_ = true; }
 
  private:
   int width_ = kStepWidth;
   int height_ = kStepHeight;
   ShownArea area_;
-  std::vector<uint32_t> screen_;  // 640 × 350 ARGB, as the window draws it
+  std::vector<uint32_t> screen_;  // 640 × 350, drawn as the window draws it, then as RGBA
   std::vector<uint32_t> canvas_;  // width_ × height_, RGBA bytes in memory order
   FramePacing pacing_;
   Clock::time_point blink_start_ = Clock::now();
